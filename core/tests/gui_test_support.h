@@ -2,7 +2,8 @@
 // Helpers of the window test programs: a widget's picture written into the
 // build folder's screenshots/, a window's command run by its id, and an
 // action run on the next modal dialog of a type once it is shown (optionally
-// photographing it first).
+// photographing it first); the person at the screen, or nobody, from
+// core/tests/scripted_person.h.
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include <string>
 
 #include "core/gui/command_table.h"
+#include "core/tests/scripted_person.h"
 #include "core/user_interaction.h"
 
 // The PNG file of a picture in the build folder's screenshots/ (made when
@@ -32,16 +34,6 @@ inline void screenshot(QWidget* w, const std::string& name) {
   const std::string file = screenshot_file(name);
   QApplication::processEvents();
   w->grab().save(QString::fromStdString(file));
-}
-
-// A headless person as the program's interaction service, its questions kept
-// in its own log rather than on the message board.
-inline headless_interaction& install_headless() {
-  auto p = std::make_unique<headless_interaction>();
-  p->set_log_to_board(false);
-  headless_interaction& ref = *p;
-  set_user_interaction_service(std::move(p));
-  return ref;
 }
 
 // Drags the first handle of a splitter by dx pixels as a person does with

@@ -1,8 +1,9 @@
 #pragma once
-// The person at the screen of the test programs: the headless interaction
-// service, whose answers come from its queue (queue_answer) and else from
-// each question's default, but saying that somebody is there, so that the
-// program opens its windows and asks instead of taking the unattended road.
+// The person at the screen of the test programs, or nobody. Nobody is the
+// headless interaction service, whose answers come from its queue
+// (queue_answer) and else from each question's default; the scripted person
+// answers the same way but says that somebody is there, so that the program
+// opens its windows and asks instead of taking the unattended road.
 // It keeps what the tests look at: the default each input box showed, the
 // filter each open-file dialog was opened with and, when it lets the desktop
 // open pages, the addresses asked for.
@@ -49,14 +50,24 @@ class scripted_person : public headless_interaction {
   }
 };
 
-// A scripted person as the program's interaction service, its questions kept
-// in its own log rather than on the message board; `previous`, when given,
-// receives the service it replaced.
-inline scripted_person& install_scripted_person(std::unique_ptr<user_interaction>* previous = nullptr) {
-  auto p = std::make_unique<scripted_person>();
+// A person of type P as the program's interaction service, its questions
+// kept in its own log rather than on the message board; `previous`, when
+// given, receives the service it replaced.
+template <class P>
+P& install_test_person(std::unique_ptr<user_interaction>* previous) {
+  auto p = std::make_unique<P>();
   p->set_log_to_board(false);
-  scripted_person& ref = *p;
+  P& ref = *p;
   auto before = set_user_interaction_service(std::move(p));
   if (previous) *previous = std::move(before);
   return ref;
+}
+
+// Nobody at the screen.
+inline headless_interaction& install_headless(std::unique_ptr<user_interaction>* previous = nullptr) {
+  return install_test_person<headless_interaction>(previous);
+}
+
+inline scripted_person& install_scripted_person(std::unique_ptr<user_interaction>* previous = nullptr) {
+  return install_test_person<scripted_person>(previous);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/complex_math.h"
+#include "core/tests/scripted_person.h"
 #include "core/user_interaction.h"
 
 namespace {
@@ -293,10 +294,7 @@ TEST(ComplexText, ComtostrLayout) {
 class user_messages : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto h = std::make_unique<headless_interaction>();
-    h->set_log_to_board(false);
-    headless_ = h.get();
-    previous_ = set_user_interaction_service(std::move(h));
+    headless_ = &install_headless(&previous_);
   }
   void TearDown() override { set_user_interaction_service(std::move(previous_)); }
   headless_interaction* headless_ = nullptr;

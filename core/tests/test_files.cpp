@@ -22,6 +22,7 @@
 #include "core/file_io.h"
 #include "core/file_size_limit.h"
 #include "core/tests/bounded_memory.h"
+#include "core/tests/scripted_person.h"
 #include "core/folders.h"
 #include "core/generations.h"
 #include "core/object_stream.h"
@@ -791,10 +792,7 @@ namespace {
 // Records the message boxes of the code under test.
 struct recorded_messages {
   recorded_messages() {
-    auto h = std::make_unique<headless_interaction>();
-    h->set_log_to_board(false);
-    service = h.get();
-    previous = set_user_interaction_service(std::move(h));
+    service = &install_headless(&previous);
   }
   ~recorded_messages() { set_user_interaction_service(std::move(previous)); }
   std::vector<std::string> texts() const {

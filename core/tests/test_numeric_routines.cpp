@@ -6,6 +6,7 @@
 #include <random>
 
 #include "core/numeric_routines.h"
+#include "core/tests/scripted_person.h"
 #include "core/user_interaction.h"
 
 namespace {
@@ -15,10 +16,7 @@ constexpr double pi = 3.14159265358979323846;
 class error_list : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto h = std::make_unique<headless_interaction>();
-    h->set_log_to_board(false);
-    headless_ = h.get();
-    previous_ = set_user_interaction_service(std::move(h));
+    headless_ = &install_headless(&previous_);
     error_messages_clear();
   }
   void TearDown() override {

@@ -209,10 +209,7 @@ TEST(object_window, base_commands_and_the_rows_a_window_adds_sit_where_their_tab
 TEST(object_window, save_button_keeps_the_new_name_and_close_frees_the_window) {
   const fs::path dir = fs::temp_directory_path() / ("object_window_" + std::to_string(::getpid()));
   fs::create_directories(dir);
-  auto person = std::make_unique<headless_interaction>();
-  person->set_log_to_board(false);
-  headless_interaction& p = *person;
-  set_user_interaction_service(std::move(person));
+  headless_interaction& p = install_headless();
   {
     counting_object o;
     o.show();

@@ -9,6 +9,7 @@
 #include "core/generations.h"
 #include "core/object_stream.h"
 #include "core/plot_parameters.h"
+#include "core/tests/scripted_person.h"
 #include "core/tests/test_folder.h"
 #include "core/user_interaction.h"
 
@@ -264,9 +265,8 @@ TEST_F(plot_file_test, MissingOrShortFileLeavesTheObject) {
 }
 
 TEST_F(plot_file_test, FailedSaveIsReported) {
-  auto previous = set_user_interaction_service(std::make_unique<headless_interaction>());
-  auto& ui = static_cast<headless_interaction&>(user_interaction_service());
-  ui.set_log_to_board(false);
+  std::unique_ptr<user_interaction> previous;
+  headless_interaction& ui = install_headless(&previous);
   xy_plotparameter_object p;
   fill(p);
   const std::string file = (dir_ / "no_such_folder" / "graph.2d").string();

@@ -87,15 +87,6 @@ namespace {
 [[maybe_unused]] const auto* const qt_env =
     add_window_test_environment("test_main_window_entries_gui", install_program_windows);
 
-template <class person_type = headless_interaction>
-person_type& install_person() {
-  auto p = std::make_unique<person_type>();
-  p->set_log_to_board(false);
-  person_type& ref = *p;
-  set_user_interaction_service(std::move(p));
-  return ref;
-}
-
 bool logged(headless_interaction& person, const std::string& text) {
   for (const auto& q : person.log())
     if (q.text.find(text) != std::string::npos) return true;
@@ -114,7 +105,7 @@ QAction* command(QWidget* w, const char* id) {
 }  // namespace
 
 TEST(main_window_entries, fit_settings_switch_the_exclusions_the_methods_and_the_statistics) {
-  install_person();
+  install_headless();
   engine_window e;
   Tv_vexor_98_main& w = *e.w;
   ASSERT_NE(e.film, nullptr);
@@ -155,7 +146,7 @@ TEST(main_window_entries, fit_settings_switch_the_exclusions_the_methods_and_the
 }
 
 TEST(main_window_entries, spectra_entries_exchange_and_delete_measured_and_target_data) {
-  install_person();
+  install_headless();
   engine_window e;
   Tv_vexor_98_main& w = *e.w;
   TSpectrum_simulation* s = e.m.the_spectra->spectrum(0);
@@ -178,7 +169,7 @@ TEST(main_window_entries, spectra_entries_exchange_and_delete_measured_and_targe
 }
 
 TEST(main_window_entries, the_ojl_minimum_damping_is_asked_until_it_is_positive) {
-  auto& person = install_person();
+  auto& person = install_headless();
   engine_window e;
   const float kept = ::ojl_model_minimum_gamma;
   person.queue_answer("-5");
@@ -199,7 +190,7 @@ TEST(main_window_entries, the_ojl_minimum_damping_is_asked_until_it_is_positive)
 }
 
 TEST(main_window_entries, the_rating_settings_and_the_appearance_switches) {
-  auto& person = install_person();
+  auto& person = install_headless();
   engine_window e;
   Tv_vexor_98_main& w = *e.w;
   e.m.rating_description[0] = "Perfect";
@@ -236,7 +227,7 @@ TEST(main_window_entries, pens_open_the_pen_dialog_for_a_person_at_the_screen) {
   EXPECT_TRUE(seen);
   EXPECT_EQ(drawing().pen_info[1].width, 37);
   drawing().pen_info = saved;
-  install_person();
+  install_headless();
 }
 
 TEST(main_window_entries, the_toolbar_export_writes_the_fit_results_into_the_workbook) {
@@ -247,7 +238,7 @@ TEST(main_window_entries, the_toolbar_export_writes_the_fit_results_into_the_wor
   ASSERT_TRUE(w.the_export_button->isEnabled());
   EXPECT_EQ(w.the_export_button->toolTip(), "Export the results of the fit to the workbook");
   // A new sheet: the user lets the header be written.
-  auto& person = install_person();
+  auto& person = install_headless();
   person.queue_answer("no");
   w.the_export_button->trigger();
   EXPECT_EQ(e.m.program_workbook->read_cell_text("Fit results", 2, 2), "");
@@ -275,7 +266,7 @@ TEST(main_window_entries, the_toolbar_export_writes_the_fit_results_into_the_wor
 // F7 in an object window brings up the main window with its object tree;
 // "Report" and "Open workbook" of object windows show the program workbook.
 TEST(main_window_entries, object_windows_reach_the_main_window_and_the_workbook) {
-  install_person();
+  install_headless();
   engine_window e;
   Tv_vexor_98_main& w = *e.w;
   ASSERT_FALSE(w.tree_shown());
@@ -313,7 +304,7 @@ TEST(main_window_entries, object_windows_reach_the_main_window_and_the_workbook)
 // A material dragged from the database browser onto the object tree is
 // imported into the material list.
 TEST(main_window_entries, a_material_dropped_on_the_object_tree_is_imported) {
-  install_person();
+  install_headless();
   engine_window e;
   Tv_vexor_98_main& w = *e.w;
   // A database folder with one material, written by the list itself.
@@ -347,7 +338,7 @@ TEST(main_window_entries, a_material_dropped_on_the_object_tree_is_imported) {
 // "&Range": the first spectrum's range dialog gives every material and every
 // spectrum its range; without a spectrum the entry says so.
 TEST(main_window_entries, the_range_entry_gives_every_material_and_spectrum_the_chosen_range) {
-  auto& person = install_person();
+  auto& person = install_headless();
   engine_window e;
   Tv_vexor_98_main& w = *e.w;
   auto* model = dynamic_cast<nv_df_model*>(e.m.the_df_list->new_item(type_name_df_model));
@@ -395,7 +386,7 @@ TEST(main_window_entries, the_range_entry_gives_every_material_and_spectrum_the_
 }
 
 TEST(main_window_entries, control_characters_follow_the_three_entries) {
-  auto& person = install_person();
+  auto& person = install_headless();
   engine_window e;
   Tv_vexor_98_main& w = *e.w;
   const drawing_state kept = drawing();
@@ -448,7 +439,7 @@ TEST(main_window_entries, font_configuration_information_and_language) {
   command(&w, "appearance.font")->trigger();
   EXPECT_EQ(drawing().font_string, QFont(QStringLiteral("DejaVu Sans")).family().toStdString());
   drawing().font_string = kept_font;
-  install_person();
+  install_headless();
 
   // The configuration's report on the sheet "Object info".
   command(&w, "file.report.configuration_information")->trigger();
@@ -464,7 +455,7 @@ TEST(main_window_entries, font_configuration_information_and_language) {
   sprachen* kept_table = translations;
   const int kept_language = language;
   translations = &table;
-  auto& person = install_person();
+  auto& person = install_headless();
   person.queue_answer("2");
   command(&w, "appearance.language")->trigger();
   bool translated = false;
@@ -479,7 +470,7 @@ TEST(main_window_entries, font_configuration_information_and_language) {
 // "Parameter variation" lets the user choose any parameter of the model in
 // the fit parameter selector: a film thickness that is no fit parameter.
 TEST(main_window_entries, parameter_variation_chooses_any_model_parameter_in_the_selector) {
-  install_person();
+  install_headless();
   engine_window e;
   ASSERT_NE(e.film, nullptr);
   ASSERT_EQ(e.m.the_fit_parameters->no_fit_parameters(), 0);
@@ -534,7 +525,7 @@ TEST(main_window_entries, parameter_variation_chooses_any_model_parameter_in_the
 // The companion programs are not installed beside the test program: each
 // entry says so when chosen. "Graphics help" says when its file is missing.
 TEST(main_window_entries, tools_say_when_a_companion_program_is_missing) {
-  auto& person = install_person();
+  auto& person = install_headless();
   engine_window e;
   Tv_vexor_98_main& w = *e.w;
   for (const char* tool : {"tools.spectra_collector", "tools.file_converter", "tools.digitizer"})
@@ -559,7 +550,7 @@ TEST(main_window_entries, tools_say_when_a_companion_program_is_missing) {
 // is chosen (Cancel empties it), nothing is asked for a specific instance,
 // and the number of instances is asked until it is a whole number.
 TEST(main_window_entries, external_fit_entries_choose_the_method_and_the_instances) {
-  auto& person = install_person();
+  auto& person = install_headless();
   engine_window e;
   Tv_vexor_98_main& w = *e.w;
   person.queue_answer("/data/methods/glass.vx2");
@@ -592,7 +583,7 @@ TEST(main_window_entries, external_fit_entries_choose_the_method_and_the_instanc
 // The designer's tools: the stack protection of a folder and the quality
 // check window with its own menu.
 TEST(main_window_entries, designer_protects_stored_stacks_and_opens_the_quality_check) {
-  auto& person = install_person();
+  auto& person = install_headless();
   TPallax_designer d;
   Tv_vexor_98_main w(d);
   w.show();
@@ -647,7 +638,7 @@ TEST(main_window_entries, designer_protects_stored_stacks_and_opens_the_quality_
 // "Open external view" shows the current page in a window of its own; the
 // status bar's controls rescale, autoscale and restore the selected graph.
 TEST(main_window_entries, external_view_and_selected_graph_controls) {
-  install_person();
+  install_headless();
   engine_window e;
   Tv_vexor_98_main& w = *e.w;
   e.m.views->select_first_field();
@@ -690,7 +681,7 @@ TEST(main_window_entries, external_view_and_selected_graph_controls) {
 // The batch window's picture loop restores every sample and adds a report
 // page of the designer for each sample the user adds.
 TEST(main_window_entries, batch_picture_loop_adds_a_report_page_per_chosen_sample) {
-  auto& person = install_person();
+  auto& person = install_headless();
   TPallax_designer d;
   d.views->create_view_of_spectra();
   d.views->grid_row = 1;
@@ -736,7 +727,7 @@ int pdf_page_count(const std::filesystem::path& pdf) {
 // The batch window's "Generate PDF report": after the tables one page per
 // sample with its name and the picture of the model restored to it.
 TEST(main_window_entries, the_batch_pdf_report_has_a_picture_page_per_restored_sample) {
-  auto& person = install_person();
+  auto& person = install_headless();
   engine_window e;
   ASSERT_NE(e.m.the_fit_parameters->new_fit_parameter(fit_source_layer, e.m.stacks->layer_index(e.film), -1, -1, 1),
             nullptr);
@@ -799,7 +790,7 @@ TEST(main_window_entries, the_batch_pdf_report_has_a_picture_page_per_restored_s
 // The batch window's stopwatch: made when a batch starts, running while it
 // runs, stopped at its end and shown by "Clock".
 TEST(main_window_entries, the_batch_clock_runs_while_a_batch_runs) {
-  install_person();
+  install_headless();
   TVEXOR_98_main m;
   QWidget parent;
   Tv_batch_control* w = show_batch_control(m, &parent);
@@ -824,7 +815,7 @@ TEST(main_window_entries, the_batch_clock_runs_while_a_batch_runs) {
 // program's stopwatch, driven by the script's clock commands and by its own
 // buttons, which the clock views then show.
 TEST(main_window_entries, the_main_window_clock_follows_the_script_clock_commands) {
-  install_person();
+  install_headless();
   program_stopwatch() = view_stopwatch{};
   engine_window e;
   TClock* clock = e.w->the_clock;
@@ -874,7 +865,7 @@ TEST(main_window_entries, the_main_window_clock_follows_the_script_clock_command
 // moving it moves the other, and the curve appears when the parameter is
 // varied (a click recomputes) and moves with the other diagram's axes.
 TEST(main_window_entries, a_synchronised_parameter_variation_draws_into_the_other_diagram) {
-  install_person();
+  install_headless();
   engine_window e;
   nv_special_computations_list& list = *e.m.the_special_computations;
   auto* a = dynamic_cast<special_computation_parameter_variation*>(list.new_item("Parameter variation"));
@@ -980,7 +971,7 @@ TEST(main_window_entries, a_synchronised_parameter_variation_draws_into_the_othe
 // material names in layer stack views" reach the stack views on the page:
 // each changes the drawn sketch, and switching both off again restores it.
 TEST(main_window_entries, the_suppression_entries_change_the_layer_stack_views) {
-  install_person();
+  install_headless();
   engine_window e;
   TView_list& page = *e.m.views->current_page();
   for (int i = 0; i < page.element_count(); ++i) page.element(i)->visible = false;
@@ -1017,7 +1008,7 @@ TEST(main_window_entries, the_suppression_entries_change_the_layer_stack_views) 
 // optical constants leaves out the vacuum, and the external fit view reads
 // the bulk analysis and the instances.
 TEST(main_window_entries, view_elements_read_the_engine_state_they_show) {
-  install_person();
+  install_headless();
   engine_window e;
   auto* box = dynamic_cast<color_box*>(e.m.the_special_computations->new_item("Color box"));
   ASSERT_NE(box, nullptr);

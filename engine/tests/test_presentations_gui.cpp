@@ -53,10 +53,7 @@ class Presentations : public ::testing::Test {
     ::setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
     ::setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
     show_error_message_popups = false;
-    auto p = std::make_unique<headless_interaction>();
-    p->set_log_to_board(false);
-    person_ = p.get();
-    set_user_interaction_service(std::move(p));
+    person_ = &install_headless();
     message_board().clear();
     fs::create_directories(dir_ / "show");
     fs::create_directories(SCREENSHOT_DIR);

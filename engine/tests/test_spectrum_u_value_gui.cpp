@@ -51,10 +51,7 @@ class SpectrumUValue : public ::testing::Test {
   void SetUp() override {
     ensure_color_factors();
     show_error_message_popups = false;
-    auto service = std::make_unique<headless_interaction>();
-    service->set_log_to_board(false);
-    ui = service.get();
-    set_user_interaction_service(std::move(service));
+    ui = &install_headless();
     air.c_air = 100.0f;
     air.c_argon = 0.0f;
     air.density = 1.232f;

@@ -14,6 +14,7 @@
 #include "core/message_board.h"
 #include "core/object_stream.h"
 #include "core/program_settings.h"
+#include "core/tests/scripted_person.h"
 #include "core/user_interaction.h"
 #include "layers/stack_kernel.h"
 #include "layers/tests/optics_test_stacks.h"
@@ -36,10 +37,7 @@ class DirectInversion : public ::testing::Test {
     popups_ = show_error_message_popups;
     show_error_message_popups = false;
     message_board().clear();
-    auto h = std::make_unique<headless_interaction>();
-    h->set_log_to_board(false);
-    person_ = h.get();
-    set_user_interaction_service(std::move(h));
+    person_ = &install_headless();
   }
   void TearDown() override {
     show_error_message_popups = popups_;

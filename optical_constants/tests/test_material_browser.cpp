@@ -10,6 +10,7 @@
 
 #include "core/file_io.h"
 #include "core/message_board.h"
+#include "core/tests/scripted_person.h"
 #include "core/user_interaction.h"
 #include "optical_constants/material_database_folder.h"
 #include "optical_constants/df_database_browser.h"
@@ -38,10 +39,7 @@ class MaterialBrowser : public ::testing::Test {
     message_board().clear();
     root = fs::temp_directory_path() / ("material_browser_" + std::to_string(::getpid()));
     fs::create_directories(root / "materials");
-    auto h = std::make_unique<headless_interaction>();
-    h->set_log_to_board(false);
-    person = h.get();
-    set_user_interaction_service(std::move(h));
+    person = &install_headless();
     // Three materials written by the material list, one header without
     // object file, a mixture header and a fluorescent object file.
     Tdf_list list;

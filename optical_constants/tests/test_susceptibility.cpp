@@ -16,6 +16,7 @@
 
 #include "core/generations.h"
 #include "core/object_stream.h"
+#include "core/tests/scripted_person.h"
 #include "core/user_interaction.h"
 #include "optical_constants/susceptibility_background.h"
 #include "optical_constants/susceptibility_brendel.h"
@@ -376,10 +377,7 @@ TEST(SusceptibilityDisplay, StaysWithin60Characters) {
 class SusceptibilityDialog : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto h = std::make_unique<headless_interaction>();
-    h->set_log_to_board(false);
-    ui_ = h.get();
-    previous_ui_ = set_user_interaction_service(std::move(h));
+    ui_ = &install_headless(&previous_ui_);
   }
   void TearDown() override {
     set_term_dialog_runner({});

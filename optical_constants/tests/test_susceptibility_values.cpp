@@ -14,6 +14,7 @@
 #include <numbers>
 #include <vector>
 
+#include "core/tests/scripted_person.h"
 #include "core/user_interaction.h"
 #include "optical_constants/susceptibility_background.h"
 #include "optical_constants/susceptibility_band_gap.h"
@@ -469,10 +470,7 @@ namespace {
 class KramersKronig : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto h = std::make_unique<headless_interaction>();
-    h->set_log_to_board(false);
-    ui_ = h.get();
-    previous_ui_ = set_user_interaction_service(std::move(h));
+    ui_ = &install_headless(&previous_ui_);
   }
   void TearDown() override { set_user_interaction_service(std::move(previous_ui_)); }
   headless_interaction* ui_ = nullptr;

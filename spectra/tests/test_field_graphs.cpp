@@ -15,6 +15,7 @@
 #include "core/plot_navigation.h"
 #include "core/plot_parameters.h"
 #include "core/recording_surface.h"
+#include "core/tests/scripted_person.h"
 #include "core/user_interaction.h"
 #include "spectra/complex_field.h"
 #include "spectra/xy_field.h"
@@ -215,10 +216,7 @@ TEST(field_graphs, cursor_position_reads_data_under_the_mouse) {
 TEST(field_graphs, plot_parameter_dialog_loop_and_backup) {
   headless_interaction* ui = nullptr;
   {
-    auto h = std::make_unique<headless_interaction>();
-    h->set_log_to_board(false);
-    ui = h.get();
-    set_user_interaction_service(std::move(h));
+    ui = &install_headless();
   }
   auto fp = spectrum_400_800();
   Tgeneric_y_field& f = *fp;

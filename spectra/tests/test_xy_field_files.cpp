@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/tests/null_workbook.h"
+#include "core/tests/scripted_person.h"
 #include "core/tests/test_folder.h"
 #include "core/user_interaction.h"
 #include "spectra/xy_field.h"
@@ -23,10 +24,7 @@ class XyFieldFiles : public ::testing::Test {
  protected:
   void SetUp() override {
     dir = make_test_folder("xy_field_files");
-    auto p = std::make_unique<headless_interaction>();
-    p->set_log_to_board(false);
-    person = p.get();
-    previous = set_user_interaction_service(std::move(p));
+    person = &install_headless(&previous);
   }
   void TearDown() override {
     set_user_interaction_service(std::move(previous));

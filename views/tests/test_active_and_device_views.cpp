@@ -10,6 +10,7 @@
 #include "core/form_object.h"
 #include "core/object_stream.h"
 #include "core/recording_surface.h"
+#include "core/tests/scripted_person.h"
 #include "core/user_interaction.h"
 #include "views/active_grids.h"
 #include "views/button_views.h"
@@ -85,10 +86,7 @@ class ActiveViews : public ::testing::Test {
     pixel_factor_x = 0.1f;  // a 1000 x 1000 pixel surface
     pixel_factor_y = 0.1f;
     use_translations = false;
-    auto h = std::make_unique<headless_interaction>();
-    h->set_log_to_board(false);
-    ui = h.get();
-    previous_ui = set_user_interaction_service(std::move(h));
+    ui = &install_headless(&previous_ui);
     previous_runner = script_runner();
     script_runner().execute_script = [this](vexor_object*, const std::vector<std::string>& lines) {
       scripts.push_back(lines);

@@ -5,6 +5,7 @@
 #include "core/generations.h"
 #include "core/form_object.h"
 #include "core/object_stream.h"
+#include "core/tests/scripted_person.h"
 #include "core/user_interaction.h"
 #include "views/active_stack_views.h"
 #include "views/tests/view_test_support.h"
@@ -56,10 +57,7 @@ class stack_engine : public fake_engine {
 class ActiveStackViews : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto h = std::make_unique<headless_interaction>();
-    h->set_log_to_board(false);
-    ui = h.get();
-    previous = set_user_interaction_service(std::move(h));
+    ui = &install_headless(&previous);
     view.the_boss = &engine;
     view.take_source(&engine.stack);
   }

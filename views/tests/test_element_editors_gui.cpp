@@ -193,10 +193,8 @@ TEST_F(TextElementEditors, LinesEditorTakesLinesColoursAndWrap) {
 }
 
 TEST(TextElementEditorsUnattended, ScriptElementAsksInBoxesWhenNobodyIsAtTheScreen) {
-  auto p = std::make_unique<headless_interaction>();
-  p->set_log_to_board(false);
-  headless_interaction& person = *p;
-  auto previous = set_user_interaction_service(std::move(p));
+  std::unique_ptr<user_interaction> previous;
+  headless_interaction& person = install_headless(&previous);
   script_view s;
   s.object_name = "Run";
   s.the_script = {"Old"};

@@ -8,6 +8,7 @@
 #include "core/object_stream.h"
 #include "core/plot_parameters.h"
 #include "core/recording_surface.h"
+#include "core/tests/scripted_person.h"
 #include "core/text_routines.h"
 #include "core/user_interaction.h"
 #include "integral_quantities/color.h"
@@ -43,10 +44,7 @@ class IntQuantView : public ::testing::Test {
     view.width = 4000;  // 400 px
     view.height = 400;  // 40 px: characters 20 px wide on the recording surface
     view.take_quantity(light);
-    headless = std::make_unique<headless_interaction>();
-    headless->set_log_to_board(false);
-    scripted = headless.get();
-    previous = set_user_interaction_service(std::move(headless));
+    scripted = &install_headless(&previous);
   }
   void TearDown() override { set_user_interaction_service(std::move(previous)); }
 
@@ -62,7 +60,6 @@ class IntQuantView : public ::testing::Test {
   integral_quantity* light = nullptr;
   int_quant_view view;
   recording_surface canvas;
-  std::unique_ptr<headless_interaction> headless;
   headless_interaction* scripted = nullptr;
   std::unique_ptr<user_interaction> previous;
 };

@@ -6,6 +6,7 @@
 #include "core/numeric_routines.h"
 #include "core/object_stream.h"
 #include "core/recording_surface.h"
+#include "core/tests/scripted_person.h"
 #include "core/user_interaction.h"
 #include "core/word_table.h"
 #include "views/shape_views.h"
@@ -388,10 +389,7 @@ namespace {
 // The headless interaction with scripted answers for one test.
 struct scripted_answers {
   scripted_answers() {
-    auto h = std::make_unique<headless_interaction>();
-    h->set_log_to_board(false);
-    ui = h.get();
-    previous = set_user_interaction_service(std::move(h));
+    ui = &install_headless(&previous);
   }
   ~scripted_answers() { set_user_interaction_service(std::move(previous)); }
   headless_interaction* ui = nullptr;
