@@ -57,12 +57,20 @@ inline void drag_splitter_handle(QSplitter* splitter, int dx) {
   QApplication::processEvents();
 }
 
+// Which entries a test may run: any, or only those a person can click (not
+// greyed out).
+enum class command_reach { any, enabled };
+
 // Runs the command `id` of `window` as its menu entry or button does; a
 // window without that command fails (ASSERT_TRUE(trigger_command(...)) ends
-// the test there).
-inline ::testing::AssertionResult trigger_command(const QWidget* window, const std::string& id) {
+// the test there), and so does a greyed-out one when only enabled entries
+// are in reach (it is not run then).
+inline ::testing::AssertionResult trigger_command(const QWidget* window, const std::string& id,
+                                                  command_reach reach = command_reach::any) {
   QAction* action = command_action(window, id);
   if (!action) return ::testing::AssertionFailure() << "the window has no command \"" << id << "\"";
+  if (reach == command_reach::enabled && !action->isEnabled())
+    return ::testing::AssertionFailure() << "the command \"" << id << "\" is greyed out";
   action->trigger();
   return ::testing::AssertionSuccess();
 }

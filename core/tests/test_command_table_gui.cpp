@@ -60,6 +60,7 @@ TEST(command_table, menus_made_from_a_table_keep_its_order_keys_checks_and_state
   // Check marks and enabled states follow the model whenever they are asked.
   QAction* flag_entry = command_action(&w, "file.sub.flag");
   QAction* last = command_action(&w, "file.last");
+  ASSERT_TRUE(flag_entry && last);
   EXPECT_TRUE(flag_entry->isCheckable());
   EXPECT_FALSE(flag_entry->isChecked());
   EXPECT_FALSE(last->isEnabled());

@@ -114,20 +114,20 @@ TEST(main_window_entries, fit_settings_switch_the_exclusions_the_methods_and_the
   ASSERT_NE(p, nullptr);
   p->var_mode = var_mode_frozen;
 
-  command(&w, "fit_settings.fit_spectra_only")->trigger();
+  ASSERT_TRUE(trigger_command(&w, "fit_settings.fit_spectra_only", command_reach::enabled));
   EXPECT_TRUE(e.m.fit_spectra_ignoring_int_quant_optimization);
   EXPECT_TRUE(e.m.exclude_optical_functions_from_fit);
   EXPECT_TRUE(e.m.exclude_int_quants_from_fit);
-  command(&w, "fit_settings.optimize_integral_quantities")->trigger();
+  ASSERT_TRUE(trigger_command(&w, "fit_settings.optimize_integral_quantities", command_reach::enabled));
   EXPECT_FALSE(e.m.fit_spectra_ignoring_int_quant_optimization);
   EXPECT_FALSE(e.m.exclude_optical_functions_from_fit);
   EXPECT_FALSE(e.m.exclude_int_quants_from_fit);
 
-  command(&w, "fit_settings.all_to_downhill_simplex")->trigger();
+  ASSERT_TRUE(trigger_command(&w, "fit_settings.all_to_downhill_simplex", command_reach::enabled));
   EXPECT_EQ(p->var_mode, var_mode_downhill);
 
   e.m.fit_label = "Iterations: 120  Time: 3.2 s";
-  command(&w, "actions.clear_fit_statistics")->trigger();
+  ASSERT_TRUE(trigger_command(&w, "actions.clear_fit_statistics", command_reach::enabled));
   EXPECT_TRUE(e.m.fit_label.empty());
 
   // The hidden entry that clears the busy flag.
@@ -154,17 +154,17 @@ TEST(main_window_entries, spectra_entries_exchange_and_delete_measured_and_targe
   const std::vector<float> simulated = s->y_data;
   ASSERT_EQ(simulated.size(), 61u);
 
-  command(&w, "spectra.simulated_as_target")->trigger();
+  ASSERT_TRUE(trigger_command(&w, "spectra.simulated_as_target", command_reach::enabled));
   EXPECT_EQ(s->target_spectrum->y_data, simulated);
   EXPECT_TRUE(s->show_target_spectrum);
 
-  command(&w, "spectra.flip_target_and_measured")->trigger();
+  ASSERT_TRUE(trigger_command(&w, "spectra.flip_target_and_measured", command_reach::enabled));
   EXPECT_EQ(s->experiment->y_data, simulated);
   EXPECT_EQ(s->target_spectrum->y_data, std::vector<float>(61, 0.3f));
   // The measured data are the simulated ones now: no deviation left.
   EXPECT_NEAR(e.m.fit_deviation(), 0.0f, 1e-9f);
 
-  command(&w, "spectra.delete_all_measurements")->trigger();
+  ASSERT_TRUE(trigger_command(&w, "spectra.delete_all_measurements", command_reach::enabled));
   EXPECT_EQ(s->experiment->y_data.size(), 1u);
 }
 
@@ -175,16 +175,16 @@ TEST(main_window_entries, the_ojl_minimum_damping_is_asked_until_it_is_positive)
   person.queue_answer("-5");
   person.queue_answer("abc");
   person.queue_answer("250");
-  command(e.w.get(), "options.minimum_ojl_gamma")->trigger();
+  ASSERT_TRUE(trigger_command(e.w.get(), "options.minimum_ojl_gamma", command_reach::enabled));
   EXPECT_FLOAT_EQ(::ojl_model_minimum_gamma, 250.0f);
   EXPECT_TRUE(logged(person, "Error! -5 could not be converted to a valid number for the minimum of gamma."));
   EXPECT_TRUE(logged(person, "Error! abc could not be converted"));
   // Cancelled: the value stays; refused answers end unattended.
   person.queue_answer("<cancel>");
-  command(e.w.get(), "options.minimum_ojl_gamma")->trigger();
+  ASSERT_TRUE(trigger_command(e.w.get(), "options.minimum_ojl_gamma", command_reach::enabled));
   EXPECT_FLOAT_EQ(::ojl_model_minimum_gamma, 250.0f);
   person.queue_answer("0");
-  command(e.w.get(), "options.minimum_ojl_gamma")->trigger();
+  ASSERT_TRUE(trigger_command(e.w.get(), "options.minimum_ojl_gamma", command_reach::enabled));
   EXPECT_FLOAT_EQ(::ojl_model_minimum_gamma, 250.0f);
   ::ojl_model_minimum_gamma = kept;
 }
@@ -195,14 +195,14 @@ TEST(main_window_entries, the_rating_settings_and_the_appearance_switches) {
   Tv_vexor_98_main& w = *e.w;
   e.m.rating_description[0] = "Perfect";
   e.m.show_rating_flag = false;
-  command(&w, "options.show_rating_settings")->trigger();
+  ASSERT_TRUE(trigger_command(&w, "options.show_rating_settings", command_reach::enabled));
   EXPECT_TRUE(logged(person, "Level  Threshold    Description"));
   EXPECT_TRUE(logged(person, "\n\r1        0.0000100  Perfect"));
   EXPECT_TRUE(logged(person, "Rating information is not displayed"));
 
   const bool sliders = e.m.show_sliders_after_loading, spectra = e.m.show_spectra_after_loading;
-  command(&w, "appearance.show_sliders_after_loading")->trigger();
-  command(&w, "appearance.show_spectra_after_loading")->trigger();
+  ASSERT_TRUE(trigger_command(&w, "appearance.show_sliders_after_loading", command_reach::enabled));
+  ASSERT_TRUE(trigger_command(&w, "appearance.show_spectra_after_loading", command_reach::enabled));
   EXPECT_EQ(e.m.show_sliders_after_loading, !sliders);
   EXPECT_EQ(e.m.show_spectra_after_loading, !spectra);
 }
@@ -223,7 +223,7 @@ TEST(main_window_entries, pens_open_the_pen_dialog_for_a_person_at_the_screen) {
       QApplication::processEvents(QEventLoop::AllEvents, 10);
     }
   });
-  command(e.w.get(), "appearance.pens")->trigger();
+  ASSERT_TRUE(trigger_command(e.w.get(), "appearance.pens", command_reach::enabled));
   EXPECT_TRUE(seen);
   EXPECT_EQ(drawing().pen_info[1].width, 37);
   drawing().pen_info = saved;
@@ -381,7 +381,7 @@ TEST(main_window_entries, the_range_entry_gives_every_material_and_spectrum_the_
   while (bare.the_spectra->item_count() > 0) bare.the_spectra->delete_last_item_no_question();
   ASSERT_EQ(bare.the_spectra->item_count(), 0);
   Tv_vexor_98_main bare_window(bare);
-  command(&bare_window, "range.range")->trigger();
+  ASSERT_TRUE(trigger_command(&bare_window, "range.range", command_reach::enabled));
   EXPECT_TRUE(logged(person, "No spectrum defined!"));
 }
 
@@ -393,31 +393,35 @@ TEST(main_window_entries, control_characters_follow_the_three_entries) {
   drawing().use_subscript_superscript_control_chars = true;
   drawing().ignore_control_char_file_setting = false;
   w.update_use_control_characters();
-  EXPECT_TRUE(command(&w, "appearance.control_characters.configuration")->isChecked());
+  QAction* configuration = command(&w, "appearance.control_characters.configuration");
+  QAction* always = command(&w, "appearance.control_characters.always");
+  QAction* never = command(&w, "appearance.control_characters.never");
+  ASSERT_TRUE(configuration && always && never);
+  EXPECT_TRUE(configuration->isChecked());
 
-  command(&w, "appearance.control_characters.configuration")->trigger();
+  ASSERT_TRUE(trigger_command(&w, "appearance.control_characters.configuration", command_reach::enabled));
   EXPECT_FALSE(drawing().use_subscript_superscript_control_chars);
   EXPECT_FALSE(control_chars_in_use());
-  EXPECT_FALSE(command(&w, "appearance.control_characters.configuration")->isChecked());
+  EXPECT_FALSE(configuration->isChecked());
   EXPECT_TRUE(logged(person, "Control characters for superscripts and subscripts are switched off for this configuration."));
 
-  command(&w, "appearance.control_characters.always")->trigger();
+  ASSERT_TRUE(trigger_command(&w, "appearance.control_characters.always", command_reach::enabled));
   EXPECT_TRUE(control_chars_in_use());
-  EXPECT_TRUE(command(&w, "appearance.control_characters.always")->isChecked());
-  EXPECT_FALSE(command(&w, "appearance.control_characters.never")->isChecked());
+  EXPECT_TRUE(always->isChecked());
+  EXPECT_FALSE(never->isChecked());
   EXPECT_TRUE(program_wide_settings().always_use_control_chars);
   EXPECT_TRUE(logged(person, "switched on, independent of configuration setting."));
 
   // "Never" holds even where the configuration asks for them.
   drawing().use_subscript_superscript_control_chars = true;
-  command(&w, "appearance.control_characters.never")->trigger();
+  ASSERT_TRUE(trigger_command(&w, "appearance.control_characters.never", command_reach::enabled));
   EXPECT_FALSE(control_chars_in_use());
-  EXPECT_TRUE(command(&w, "appearance.control_characters.never")->isChecked());
-  EXPECT_FALSE(command(&w, "appearance.control_characters.configuration")->isChecked());
+  EXPECT_TRUE(never->isChecked());
+  EXPECT_FALSE(configuration->isChecked());
   EXPECT_TRUE(logged(person, "switched off, independent of configuration setting."));
 
   // The configuration's own switch again.
-  command(&w, "appearance.control_characters.configuration")->trigger();
+  ASSERT_TRUE(trigger_command(&w, "appearance.control_characters.configuration", command_reach::enabled));
   EXPECT_FALSE(drawing().ignore_control_char_file_setting);
   EXPECT_EQ(control_chars_in_use(), drawing().use_subscript_superscript_control_chars);
   drawing().use_subscript_superscript_control_chars = kept.use_subscript_superscript_control_chars;
@@ -436,13 +440,13 @@ TEST(main_window_entries, font_configuration_information_and_language) {
     d.setCurrentFont(QFont(QStringLiteral("DejaVu Sans")));
     d.accept();
   });
-  command(&w, "appearance.font")->trigger();
+  ASSERT_TRUE(trigger_command(&w, "appearance.font", command_reach::enabled));
   EXPECT_EQ(drawing().font_string, QFont(QStringLiteral("DejaVu Sans")).family().toStdString());
   drawing().font_string = kept_font;
   install_headless();
 
   // The configuration's report on the sheet "Object info".
-  command(&w, "file.report.configuration_information")->trigger();
+  ASSERT_TRUE(trigger_command(&w, "file.report.configuration_information", command_reach::enabled));
   workbook_service& wb = *e.m.program_workbook;
   EXPECT_EQ(wb.active_sheet_name(), "Object info");
   ASSERT_NE(w.workbook_window(), nullptr);
@@ -457,13 +461,13 @@ TEST(main_window_entries, font_configuration_information_and_language) {
   translations = &table;
   auto& person = install_headless();
   person.queue_answer("2");
-  command(&w, "appearance.language")->trigger();
+  ASSERT_TRUE(trigger_command(&w, "appearance.language", command_reach::enabled));
   bool translated = false;
   for (QAction* a : w.menuBar()->actions()) translated = translated || a->text() == "Werkzeuge";
   EXPECT_TRUE(translated);
   language = kept_language;
   person.queue_answer(std::to_string(kept_language));
-  command(&w, "appearance.language")->trigger();
+  ASSERT_TRUE(trigger_command(&w, "appearance.language", command_reach::enabled));
   translations = kept_table;
 }
 
@@ -503,7 +507,7 @@ TEST(main_window_entries, parameter_variation_chooses_any_model_parameter_in_the
         s.accept();
       },
       "fit_parameter_selector_variation");
-  command(e.w.get(), "actions.parameter_variation")->trigger();
+  ASSERT_TRUE(trigger_command(e.w.get(), "actions.parameter_variation", command_reach::enabled));
   EXPECT_FLOAT_EQ(e.m.parameter_variation_min, 50.0f);
   EXPECT_FLOAT_EQ(e.m.parameter_variation_max, 150.0f);
   EXPECT_EQ(e.m.parameter_variation_np, 3);
@@ -529,7 +533,7 @@ TEST(main_window_entries, tools_say_when_a_companion_program_is_missing) {
   engine_window e;
   Tv_vexor_98_main& w = *e.w;
   for (const char* tool : {"tools.spectra_collector", "tools.file_converter", "tools.digitizer"})
-    command(&w, tool)->trigger();
+    ASSERT_TRUE(trigger_command(&w, tool, command_reach::enabled));
   EXPECT_TRUE(logged(person, "Tool spectra_collector not found in program directory!"));
   EXPECT_TRUE(logged(person, "Tool file_converter not found in program directory!"));
   EXPECT_TRUE(logged(person, "Tool digitizer not found in program directory!"));
@@ -554,20 +558,20 @@ TEST(main_window_entries, external_fit_entries_choose_the_method_and_the_instanc
   engine_window e;
   Tv_vexor_98_main& w = *e.w;
   person.queue_answer("/data/methods/glass.vx2");
-  command(&w, "external_fit.method_file")->trigger();
+  ASSERT_TRUE(trigger_command(&w, "external_fit.method_file", command_reach::enabled));
   EXPECT_EQ(e.m.external_ole_servers_method, "/data/methods/glass.vx2");
   person.queue_answer("<cancel>");
-  command(&w, "external_fit.method_file")->trigger();
+  ASSERT_TRUE(trigger_command(&w, "external_fit.method_file", command_reach::enabled));
   EXPECT_TRUE(e.m.external_ole_servers_method.empty());
   const std::size_t asked = person.log().size();
-  command(&w, "external_fit.show_specific")->trigger();
-  command(&w, "external_fit.show_first")->trigger();
-  command(&w, "external_fit.show_all")->trigger();
-  command(&w, "external_fit.hide_all")->trigger();
+  ASSERT_TRUE(trigger_command(&w, "external_fit.show_specific", command_reach::enabled));
+  ASSERT_TRUE(trigger_command(&w, "external_fit.show_first", command_reach::enabled));
+  ASSERT_TRUE(trigger_command(&w, "external_fit.show_all", command_reach::enabled));
+  ASSERT_TRUE(trigger_command(&w, "external_fit.hide_all", command_reach::enabled));
   EXPECT_EQ(person.log().size(), asked);
   person.queue_answer("two");
   person.queue_answer("0");
-  command(&w, "external_fit.number_of_instances")->trigger();
+  ASSERT_TRUE(trigger_command(&w, "external_fit.number_of_instances", command_reach::enabled));
   // Two questions and the message on "two".
   EXPECT_EQ(person.log().size(), asked + 3);
   EXPECT_EQ(e.m.external_ole_servers_number_of(), 0);
@@ -595,7 +599,7 @@ TEST(main_window_entries, designer_protects_stored_stacks_and_opens_the_quality_
     lsb << std::string("\x01\x02\x03\x04\x00STACK", 10);
   }
   for (const char* a : {"2.5", "abcd", folder.c_str(), "no", "no"}) person.queue_answer(a);
-  command(&w, "tools.protect_stacks")->trigger();
+  ASSERT_TRUE(trigger_command(&w, "tools.protect_stacks", command_reach::enabled));
   // generation 4, flag 1, 2 fillers, 10 password bytes, 50 fillers, 5 stack bytes.
   ASSERT_TRUE(std::filesystem::exists(folder / "coating.lsp"));
   EXPECT_EQ(std::filesystem::file_size(folder / "coating.lsp"), 4u + 1u + 2u + 10u + 50u + 5u);
@@ -605,7 +609,7 @@ TEST(main_window_entries, designer_protects_stored_stacks_and_opens_the_quality_
   EXPECT_EQ(line.substr(0, 9), "Protected");
   EXPECT_TRUE(std::filesystem::exists(folder / "coating.lsb"));  // kept: "no"
 
-  command(&w, "tools.quality_check")->trigger();
+  ASSERT_TRUE(trigger_command(&w, "tools.quality_check", command_reach::enabled));
   Tquality_check_window* check = w.quality_check();
   ASSERT_NE(check, nullptr);
   QWidget* window = nullptr;
@@ -613,14 +617,14 @@ TEST(main_window_entries, designer_protects_stored_stacks_and_opens_the_quality_
     if (t->isVisible() && t->windowTitle() == "Quality check control window") window = t;
   ASSERT_NE(window, nullptr);
   person.queue_answer(folder.string());
-  command(window, "file.set_directory")->trigger();
+  ASSERT_TRUE(trigger_command(window, "file.set_directory", command_reach::enabled));
   EXPECT_EQ(check->my_directory, folder.string());
   // The current configuration becomes test 1, saved into the folder.
   person.queue_answer("test one.oqd");
-  command(window, "quality_check.add_configuration")->trigger();
+  ASSERT_TRUE(trigger_command(window, "quality_check.add_configuration", command_reach::enabled));
   EXPECT_EQ(check->no_configurations, 1);
   EXPECT_TRUE(std::filesystem::exists(folder / "test one.oqd"));
-  command(window, "quality_check.do_it")->trigger();
+  ASSERT_TRUE(trigger_command(window, "quality_check.do_it", command_reach::enabled));
   EXPECT_EQ(check->read_cell_text("Quality check", 3, 1), "Total error:");
   EXPECT_NEAR(check->read_cell_number("Quality check", 3, 2), 0.0, 1e-9);
   // The texts of the first column are not cut by its width.
@@ -643,7 +647,7 @@ TEST(main_window_entries, external_view_and_selected_graph_controls) {
   Tv_vexor_98_main& w = *e.w;
   e.m.views->select_first_field();
   ASSERT_FALSE(e.m.view_object_name.empty());
-  command(&w, "view.open_external")->trigger();
+  ASSERT_TRUE(trigger_command(&w, "view.open_external", command_reach::enabled));
   ASSERT_NE(w.external_view(), nullptr);
   EXPECT_TRUE(w.external_view()->isVisible());
   EXPECT_EQ(w.external_view()->windowTitle(), "External view");
@@ -987,17 +991,17 @@ TEST(main_window_entries, the_suppression_entries_change_the_layer_stack_views) 
   // its light grey, not as the near-black of the colour value's low bytes.
   EXPECT_EQ(QColor(full.pixel(150, 560)), QColor(240, 240, 240));
   ASSERT_FALSE(e.m.suppress_thickness_information());
-  command(e.w.get(), "appearance.suppress_thickness")->trigger();
+  ASSERT_TRUE(trigger_command(e.w.get(), "appearance.suppress_thickness", command_reach::enabled));
   EXPECT_TRUE(e.m.suppress_thickness_information());
   const QImage no_thickness = picture();
   EXPECT_NE(no_thickness, full);
-  command(e.w.get(), "appearance.suppress_material_names")->trigger();
+  ASSERT_TRUE(trigger_command(e.w.get(), "appearance.suppress_material_names", command_reach::enabled));
   EXPECT_TRUE(e.m.suppress_material_information());
   const QImage neither = picture();
   EXPECT_NE(neither, no_thickness);
   neither.save(QString::fromStdString(screenshot_file("engine_stack_view_without_thickness_and_material")));
-  command(e.w.get(), "appearance.suppress_thickness")->trigger();
-  command(e.w.get(), "appearance.suppress_material_names")->trigger();
+  ASSERT_TRUE(trigger_command(e.w.get(), "appearance.suppress_thickness", command_reach::enabled));
+  ASSERT_TRUE(trigger_command(e.w.get(), "appearance.suppress_material_names", command_reach::enabled));
   EXPECT_FALSE(e.m.suppress_thickness_information());
   EXPECT_FALSE(e.m.suppress_material_information());
   EXPECT_EQ(picture(), full);
@@ -1025,7 +1029,7 @@ TEST(main_window_entries, view_elements_read_the_engine_state_they_show) {
   // Vacuum and titania: one field view, of titania.
   ASSERT_EQ(e.m.list_size(view_source_list::materials), 2);
   const int pages = e.m.views->page_count();
-  command(e.w.get(), "view.create_of_optical_constants")->trigger();
+  ASSERT_TRUE(trigger_command(e.w.get(), "view.create_of_optical_constants", command_reach::enabled));
   ASSERT_EQ(e.m.views->page_count(), pages + 1);
   TView_list& constants = *e.m.views->page(0);  // the new page goes in front
   EXPECT_EQ(constants.original_name, "Optical constant view");
