@@ -6,6 +6,7 @@
 #include "core/message_board.h"
 #include "core/plot_parameters.h"
 #include "core/text_routines.h"
+#include "core/user_interaction.h"
 
 namespace {
 
@@ -112,7 +113,8 @@ void set_plot_parameter_dialog_handler(plot_parameter_dialog_handler handler) {
 
 std::optional<bool> edit_plot_parameters_until_valid(xy_plotparameter_object& para) {
   const plot_parameter_dialog_handler& handler = dialog_slot();
-  if (!handler) return std::nullopt;
+  // Nobody to answer it: as without a dialog, not as after Cancel.
+  if (!handler || !user_interaction_service().interactive()) return std::nullopt;
   for (;;) {
     const std::optional<bool> answer = handler(para);
     if (!answer) return false;

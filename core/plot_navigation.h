@@ -65,6 +65,6 @@ void set_plot_parameter_dialog_handler(plot_parameter_dialog_handler handler);
 // graphics parameters - please correct!" after invalid ones); then the backup
 // becomes a copy of the parameters (also after Cancel). True when a dialog ran.
 bool run_plot_parameter_dialog(xy_plotparameter_object& para, xy_plotparameter_object& backup);
-// The same loop without a backup: nothing when no dialog is installed, false
-// after Cancel, true after valid entries.
+// The same loop without a backup: nothing when no dialog is installed or
+// nobody can answer it, false after Cancel, true after valid entries.
 std::optional<bool> edit_plot_parameters_until_valid(xy_plotparameter_object& para);

@@ -108,6 +108,13 @@ void report(const std::string& error) {
   if (!error.empty()) show_error_message(error);
 }
 
+// A modal form waits for a person's choice: with nobody to make it the form
+// is not shown, as in a program without it.
+template <class Show>
+bool modal_form_can_be_answered(const Show& show) {
+  return show && user_interaction_service().interactive();
+}
+
 }  // namespace
 
 sprachen& didavevadev_translation_table(TVEXOR_98_main& m) { return translation_table(*m.customer_forms); }
@@ -207,7 +214,7 @@ bool select_spectra_from_zeiss_database(TVEXOR_98_main& m, const std::string& se
   bool ok = (form.connected() || form.connect_to_quenta(&e)) && form.connected();
   if (ok) ok = form.search_loadid_containing(*text, &e);
   if (!ok) report(e.empty() ? "Error: No connection to the DidaVevadev database!" : e);
-  if (m.customer_forms->show_process_form) m.customer_forms->show_process_form(form, true);
+  if (modal_form_can_be_answered(m.customer_forms->show_process_form)) m.customer_forms->show_process_form(form, true);
   after_process_form(m, form);
   return ok;
 }
@@ -215,7 +222,7 @@ bool select_spectra_from_zeiss_database(TVEXOR_98_main& m, const std::string& se
 bool import_all_spectra_from_zeiss_database(TVEXOR_98_main& m) {
   Tquenta_sql_access_form& form = process_form_of(m);
   translation_table(*m.customer_forms);
-  if (!m.customer_forms->show_process_form) {
+  if (!modal_form_can_be_answered(m.customer_forms->show_process_form)) {
     show_error_message("The DidaVevadev database form is not available in this program.");
     return false;
   }
@@ -228,7 +235,7 @@ bool import_all_spectra_from_zeiss_halvar_database(TVEXOR_98_main& m) {
   Tquenta_halvar_access_form& form = m.customer_forms->halvar_form();
   std::string e;
   if (!form.connected() && !form.connect_to_halvar(&e)) report(e);
-  if (!m.customer_forms->show_halvar_form) {
+  if (!modal_form_can_be_answered(m.customer_forms->show_halvar_form)) {
     show_error_message("The Halvar database form is not available in this program.");
     return false;
   }

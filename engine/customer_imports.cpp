@@ -124,9 +124,13 @@ void set_sample(TVEXOR_98_main& m, const std::string& text) {
 
 void set_exsitu_import_dialog_handler(exsitu_import_dialog_handler handler) { dialog_handler() = std::move(handler); }
 
+exsitu_import_answer proposed_exsitu_import_answer(const exsitu_import_request& request) {
+  return exsitu_import_answer{request.sample, request.selected, request.merge, request.yt_text, request.yr_text};
+}
+
 std::optional<exsitu_import_answer> run_exsitu_import_dialog(const exsitu_import_request& request) {
   if (dialog_handler()) return dialog_handler()(request);
-  return exsitu_import_answer{request.sample, request.selected, request.merge, request.yt_text, request.yr_text};
+  return proposed_exsitu_import_answer(request);
 }
 
 namespace {

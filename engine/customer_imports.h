@@ -43,6 +43,8 @@ struct exsitu_import_answer {
 };
 using exsitu_import_dialog_handler = std::function<std::optional<exsitu_import_answer>(const exsitu_import_request&)>;
 void set_exsitu_import_dialog_handler(exsitu_import_dialog_handler handler);
+// The answer without a dialog: the request's proposal as it stands.
+exsitu_import_answer proposed_exsitu_import_answer(const exsitu_import_request& request);
 // Runs the installed dialog, or answers the proposal.
 std::optional<exsitu_import_answer> run_exsitu_import_dialog(const exsitu_import_request& request);
 

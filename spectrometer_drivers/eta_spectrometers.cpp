@@ -261,11 +261,11 @@ std::string Teta_main::apply_parameter_entries(const parameter_entries& e) {
 
 void Teta_main::edit_parameters() {
   const parameter_dialog_handler& dialog = parameter_dialog();
-  // Without the dialog (no person) the settings stay and the device is
-  // initialised again. OK with a faulty entry shows the fault and the dialog
+  // Without the dialog, or with nobody to answer it, the settings stay and
+  // the device is initialised again. OK with a faulty entry shows the fault and the dialog
   // again with the texts as typed; Cancel ends the editing, and then nothing
   // was changed and the device is left as it is.
-  if (dialog &&
+  if (dialog && user_interaction_service().interactive() &&
       !edit_until_valid(dialog, parameter_dialog_request(),
                         [this](const parameter_entries& e) { return apply_parameter_entries(e); },
                         [this](const std::string& fault) { message(fault); }))

@@ -528,9 +528,9 @@ Tocean_main::parameter_request Tocean_main::parameter_dialog_request() const {
 void Tocean_main::edit_parameters() {
   if (adc_type == 11) channel = 1;
   const parameter_dialog_handler& dialog = parameter_dialog();
-  // Without the dialog (no person) the entries stay and the driver is
-  // initialised again.
-  if (dialog &&
+  // Without the dialog, or with nobody to answer it, the entries stay and
+  // the driver is initialised again.
+  if (dialog && user_interaction_service().interactive() &&
       !edit_until_valid(dialog, parameter_dialog_request(),
                         [this](const parameter_entries& e) { return apply_parameter_entries(e); },
                         [](const std::string& fault) { ocean_message(fault); }))

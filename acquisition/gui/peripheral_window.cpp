@@ -195,6 +195,11 @@ void Tperipheral_window::set_caption(const std::string& caption) { setWindowTitl
 void Tperipheral_window::show() { QDialog::show(); }
 void Tperipheral_window::show_modal() {
   refresh();
+  // Only a person ends a modal window; unattended it is shown and left open.
+  if (!user_interaction_service().interactive()) {
+    show();
+    return;
+  }
   exec();
 }
 void Tperipheral_window::hide() { QDialog::hide(); }

@@ -90,6 +90,7 @@ TEST(PeripheralWindows, TrinamicButtonsFollowTheConnection) {
 }
 
 TEST(PeripheralWindows, EditOpensTheWindowAndOkTakesTheFields) {
+  person_at_the_screen person;  // the window waits for OK only when someone can give it
   zamp_dual_relay relay;
   relay.dual_relay->host.clear();  // nothing to connect to after OK
   when_dialog<Tperipheral_window>(

@@ -56,6 +56,8 @@ class close_watch : public QObject {
 }  // namespace
 
 std::string edit_in_text_editor(const std::string& caption, const std::string& text) {
+  // Unattended the text stays as it is.
+  if (!user_interaction_service().interactive()) return text;
   Teditor editor(QApplication::activeWindow());
   editor.setWindowFlag(Qt::Window);
   if (!caption.empty()) editor.setWindowTitle(QString::fromStdString(caption));

@@ -71,3 +71,20 @@ inline headless_interaction& install_headless(std::unique_ptr<user_interaction>*
 inline scripted_person& install_scripted_person(std::unique_ptr<user_interaction>* previous = nullptr) {
   return install_test_person<scripted_person>(previous);
 }
+
+// The scripted person at the screen for a scope: the dialogs that open only
+// when somebody can answer them open (and the test answers them); the
+// service it replaced comes back at the scope's end, also when a test ends
+// early.
+class person_at_the_screen {
+ public:
+  person_at_the_screen() : person_(install_scripted_person(&previous_)) {}
+  ~person_at_the_screen() { set_user_interaction_service(std::move(previous_)); }
+  person_at_the_screen(const person_at_the_screen&) = delete;
+  person_at_the_screen& operator=(const person_at_the_screen&) = delete;
+  scripted_person& person() { return person_; }
+
+ private:
+  std::unique_ptr<user_interaction> previous_;
+  scripted_person& person_;
+};

@@ -221,7 +221,9 @@ point_fit_dialog_entries Tpointwise_fit_dialog::read() const {
 
 namespace {
 
+// Unattended the fit runs on the settings as they are, as without the dialog.
 bool run_point_fit_dialog(TVEXOR_98_main& m, bool km, point_fit_dialog_entries& e) {
+  if (!user_interaction_service().interactive()) return true;
   Tpointwise_fit_dialog d(m, km);
   d.fill(e);
   if (!d.user_interaction()) return false;
@@ -258,6 +260,8 @@ std::optional<parameter_source_pick> pick_parameter_view_source(vexor_object* en
 void install_tool_dialogs() {
   set_parameter_source_picker(&pick_parameter_view_source);
   set_exsitu_import_dialog_handler([](const exsitu_import_request& r) -> std::optional<exsitu_import_answer> {
+    // Unattended the import takes the proposed position, as without the dialog.
+    if (!user_interaction_service().interactive()) return proposed_exsitu_import_answer(r);
     Tostrand_exsitu_import_dialog d(r);
     if (d.exec() != QDialog::Accepted) return std::nullopt;
     return d.answer();

@@ -31,6 +31,7 @@
 #include "engine/batch_fit_engine.h"
 #include "core/gui/command_table.h"
 #include "engine/gui/fit_menu_entries.h"
+#include "engine/gui/tool_dialogs.h"
 #include "engine/engine_model.h"
 #include "fitting/fit_parameter_list.h"
 #include "fitting/gui/fit_dialog.h"
@@ -42,8 +43,8 @@
 
 namespace {
 
-// Without the tool dialogs: a customer file's import takes the default position instead of asking in its dialog.
-[[maybe_unused]] const auto* const qt_env = add_window_test_environment("test_fit_menu_entries_gui");
+[[maybe_unused]] const auto* const qt_env =
+    add_window_test_environment("test_fit_menu_entries_gui", install_tool_dialogs);
 
 }  // namespace
 

@@ -39,6 +39,7 @@ namespace {
 }  // namespace
 
 TEST(GlazingWindows, ListOptionsAndClimateOnADoubleGlazing) {
+  person_at_the_screen person;  // the dialogs open only when someone can answer them
   ensure_color_factors();
   // Float glass n = 1.52, k = 2e-6, 4 mm; a 16 mm air gap (EN 673 data at 10 C).
   TPallax_designer designer;

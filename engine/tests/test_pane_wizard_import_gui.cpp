@@ -38,11 +38,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Without the tool dialogs: the import takes the default position instead of asking in its dialog.
 [[maybe_unused]] const auto* const qt_env = add_window_test_environment("test_pane_wizard_import_gui", [] {
   install_object_windows();
   install_spectra_windows();
   install_layer_windows();
+  install_tool_dialogs();
 });
 
 headless_interaction& ui() { return dynamic_cast<headless_interaction&>(user_interaction_service()); }

@@ -51,7 +51,7 @@ class SpectrumUValue : public ::testing::Test {
   void SetUp() override {
     ensure_color_factors();
     show_error_message_popups = false;
-    ui = &install_headless();
+    ui = &person.person();
     air.c_air = 100.0f;
     air.c_argon = 0.0f;
     air.density = 1.232f;
@@ -101,6 +101,7 @@ class SpectrumUValue : public ::testing::Test {
   nv_gas air{"Air gap"};
   Tlayer_controller* stack = nullptr;
   TSpectrum_simulation* spectrum = nullptr;
+  person_at_the_screen person;  // the dialogs open only when someone can answer them
   headless_interaction* ui = nullptr;
 };
 

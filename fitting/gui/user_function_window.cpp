@@ -145,8 +145,10 @@ void install_user_function_windows() {
     if (auto* d = dynamic_cast<Tuser_function_display*>(&o)) return std::make_unique<Tv_user_function_display>(*d);
     return nullptr;
   });
-  // The emission keeps the record of an angle distribution: it is edited as one.
+  // The emission keeps the record of an angle distribution: it is edited as
+  // one. Unattended it stays as it is, as without the editor.
   set_el_angle_distribution_editor([](el_angle_distribution& e) {
+    if (!user_interaction_service().interactive()) return;
     angle_distribution a;
     copy_distribution_record(e, a);
     a.parse_formula();

@@ -52,11 +52,15 @@ bool TIntegral_quantity_dialog::user_values_are_ok() {
 // ---------------------------------------------------------------------------
 // Installation
 
+// Unattended no dialog opens: each one answers as the model does without it
+// (the values as they are, nothing shown, Cancel for the climate and U-value
+// settings).
 void install_int_quant_windows() {
   set_iq_parameter_dialog([](const std::string& caption, const std::string& description,
                              const iq_dialog_values& values,
                              const std::function<bool(const iq_dialog_values&)>& values_ok)
                               -> std::optional<iq_dialog_values> {
+    if (!user_interaction_service().interactive()) return values;
     TIntegral_quantity_dialog d;
     d.my_caption = q(caption);
     d.my_description = q(description);
@@ -66,6 +70,7 @@ void install_int_quant_windows() {
     return d.values;
   });
   set_iq_window<color_coordinate>([](color_coordinate& c) {
+    if (!user_interaction_service().interactive()) return;
     Tcolor_coordinate_window w;
     w.select_type->setCurrentIndex(c.colcord);
     w.select_spectrum->setCurrentIndex(c.illu);
@@ -76,6 +81,7 @@ void install_int_quant_windows() {
     c.angle = std::max(w.select_observation_angle->currentIndex(), 0);
   });
   set_iq_window<color_view>([](color_view& v) {
+    if (!user_interaction_service().interactive()) return;
     Tcolor_window w(v);
     w.update_illuminants();
     w.exec();
@@ -98,6 +104,7 @@ void install_int_quant_windows() {
   // The angle dialog of the colour variation; the angle variation's own form
   // of it.
   auto angle_dialog = [](color_variation& c, bool variant) {
+    if (!user_interaction_service().interactive()) return;
     Tcolor_angle_variation_dialog d(c.dialog_entries(), variant);
     if (d.exec() != QDialog::Accepted) {
       c.edit_cancelled = true;
@@ -113,12 +120,14 @@ void install_int_quant_windows() {
     w->show();
   });
   set_climate_dialog_runner([](Ttemperature_settings_dialog& model) {
+    if (!user_interaction_service().interactive()) return false;
     Ttemperature_settings_window w(model);
     const bool ok = w.exec() == QDialog::Accepted;
     w.take_texts();
     return ok;
   });
   set_u_dialog_runner([](Tu_parameter_dialog& model) {
+    if (!user_interaction_service().interactive()) return false;
     Tu_parameter_window w(model);
     const bool ok = w.exec() == QDialog::Accepted;
     if (ok) w.take_texts();

@@ -17,6 +17,7 @@
 #include "optical_constants/spline_w95.h"
 #include "simulation/ellipsometry_spectrum.h"
 #include "spectra/tests/graph_clicks.h"
+#include "core/tests/scripted_person.h"
 
 namespace {
 
@@ -71,6 +72,7 @@ void run_clicks(const std::function<std::unique_ptr<Field>()>& make, const std::
 }  // namespace
 
 TEST(GraphZoomClicks, EllipsometryZoomsWithCtrlAndLocksTheDeltaGraph) {
+  person_at_the_screen person;  // the dialog opens only when someone can answer it
   run_clicks<TEllipsometry>([] { return std::make_unique<TEllipsometry>("70"); },
                             {
                                 {"key zoom", key(true), 5, 5, 2.5, 7.5, false, 0},
@@ -94,6 +96,7 @@ TEST(GraphZoomClicks, EllipsometryZoomsWithCtrlAndLocksTheDeltaGraph) {
 }
 
 TEST(GraphZoomClicks, SplineFieldZoomsWithoutCtrl) {
+  person_at_the_screen person;  // the dialog opens only when someone can answer it
   run_clicks<Tspline_field>([] { return std::make_unique<Tspline_field>("spline"); },
                             {
                                 {"key zoom", key(true), 5, 5, 2.5, 7.5, false, 0},

@@ -173,6 +173,7 @@ TEST(field_graphs, mouse_zoom_needs_ctrl_and_a_point_inside) {
 }
 
 TEST(field_graphs, clicks_outside_the_data_window) {
+  person_at_the_screen person;  // the dialog opens only when someone can answer it
   auto fp = spectrum_400_800();
   Tgeneric_y_field& f = *fp;
   set_axis(*f.plotpara->x_axis, 0, 10);
@@ -214,10 +215,8 @@ TEST(field_graphs, cursor_position_reads_data_under_the_mouse) {
 }
 
 TEST(field_graphs, plot_parameter_dialog_loop_and_backup) {
-  headless_interaction* ui = nullptr;
-  {
-    ui = &install_headless();
-  }
+  person_at_the_screen person;  // the dialog opens only when someone can answer it
+  headless_interaction* ui = &person.person();
   auto fp = spectrum_400_800();
   Tgeneric_y_field& f = *fp;
   std::vector<std::optional<bool>> answers = {false, true};  // invalid, then valid
@@ -237,7 +236,6 @@ TEST(field_graphs, plot_parameter_dialog_loop_and_backup) {
   f.edit_plotparameters();
   EXPECT_EQ(f.plotpara_bu->title, "zoomed");
   set_plot_parameter_dialog_handler(nullptr);
-  set_user_interaction_service(std::make_unique<headless_interaction>());
 }
 
 TEST(field_graphs, spectrum_draws_its_curve_in_the_frame) {
@@ -386,6 +384,7 @@ TEST(field_graphs, complex_field_log_zoom_rescale_and_readout) {
 }
 
 TEST(field_graphs, complex_restore_returns_to_the_last_dialog_values) {
+  person_at_the_screen person;  // the dialog opens only when someone can answer it
   auto fp = dielectric_function();
   Tgeneric_complex_field& f = *fp;
   set_plot_parameter_dialog_handler([](xy_plotparameter_object& p) -> std::optional<bool> {

@@ -70,13 +70,16 @@ std::optional<Teta_main::parameter_entries> run_eta_parameter_dialog(const Teta_
   return out;
 }
 
+// Unattended neither dialog opens and nothing changes, as without them.
 void run_hardware_dialog(Tavantes_parameters& form) {
+  if (!user_interaction_service().interactive()) return;
   Tv_AVS_HardwareF d(*form.my_hardware_access);
   d.exec();
 }
 
 std::optional<Tavantes_main_usb2_vis_nir::parameter_values> run_vis_nir_dialog(
     const Tavantes_main_usb2_vis_nir::parameter_values& v) {
+  if (!user_interaction_service().interactive()) return std::nullopt;
   Tavantes_vis_nir_dialog d;
   d.my_caption = QStringLiteral("Avantes Vis/NIR");
   d.my_description = QStringLiteral("Spectrometer settings");

@@ -129,6 +129,7 @@ TEST_F(DriverFamilyWindows, OmtParametersFromTheButtonAndTheMenuSetUpTheSpectrom
 }
 
 TEST_F(DriverFamilyWindows, OceanParameterDialogRefusesBadEntriesAndExportsThePixelWavelengths) {
+  person_at_the_screen person;  // the parameter dialog opens only when someone can answer it
   // A USB2000 whose pixels lie at 400 + 0.5 p nm.
   simulated_detector& d = simulated_instrument("ocean");
   d.configured = true;
@@ -200,6 +201,7 @@ TEST_F(DriverFamilyWindows, OceanParameterDialogRefusesBadEntriesAndExportsThePi
 }
 
 TEST_F(DriverFamilyWindows, OmniListsTheSpectrometersFoundAndTakesTheSelectedOne) {
+  person_at_the_screen person;  // the parameter dialog opens only when someone can answer it
   simulated_omni_serials() = {"USB2+H01234", "QE65000"};
   ocean_omni device;
   Tocean_omni_spectrometer& m = device.omni_window();

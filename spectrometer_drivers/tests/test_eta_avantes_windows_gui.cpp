@@ -86,6 +86,7 @@ struct EtaAvantesWindows : ::testing::Test {
 };
 
 TEST_F(EtaAvantesWindows, EtaDialogRefusesBadEntriesThenTheWindowMeasuresAndExportsRawData) {
+  person_at_the_screen person;  // the dialogs open only when someone can answer them
   eta_spectrometer_t device;
   Teta_main& m = device.window();
   auto& w = window_of<Tv_eta_window>(m);
@@ -138,6 +139,7 @@ TEST_F(EtaAvantesWindows, EtaDialogRefusesBadEntriesThenTheWindowMeasuresAndExpo
 }
 
 TEST_F(EtaAvantesWindows, Eta2005DialogShowsThePortKindAndSerialNumber) {
+  person_at_the_screen person;  // the dialogs open only when someone can answer them
   eta_2005_spectrometer device;
   Teta_2005& m = *device.the_eta_2005();
   auto& w = window_of<Tv_eta_window>(m);
@@ -166,6 +168,7 @@ TEST_F(EtaAvantesWindows, Eta2005DialogShowsThePortKindAndSerialNumber) {
 }
 
 TEST_F(EtaAvantesWindows, AvantesVisFormMeasuresAndTheHardwareDialogWritesTheEeprom) {
+  person_at_the_screen person;  // the dialogs open only when someone can answer them
   auto* lib = dynamic_cast<simulated_as161_library*>(as161_entry_points());
   ASSERT_NE(lib, nullptr);
   simulated_as161_library::detector(0).saturation = 12600.0;  // the lamp's peak saturates
@@ -217,6 +220,7 @@ TEST_F(EtaAvantesWindows, AvantesVisFormMeasuresAndTheHardwareDialogWritesTheEep
 }
 
 TEST_F(EtaAvantesWindows, VisNirDialogSetsTheOutputGridAndTheSettings) {
+  person_at_the_screen person;  // the dialogs open only when someone can answer them
   unload_as5216_library();
   as5216_entry_points();
   avantes_usb2_vis_nir device;

@@ -10,6 +10,7 @@
 #include "core/tests/stream_test_support.h"
 #include "spectrometer_drivers/eta_2005.h"
 #include "spectrometer_drivers/vendor_library.h"
+#include "core/tests/scripted_person.h"
 
 namespace {
 
@@ -216,6 +217,7 @@ TEST_F(Eta, SettingsRoundTripWithTheAveragingWord) {
 }
 
 TEST_F(Eta, TheParameterDialogComesBackUntilItsEntriesAreValid) {
+  person_at_the_screen person;  // the dialog opens only when someone can answer it
   Teta_main w;
   std::vector<Teta_main::parameter_request> shown;
   std::vector<std::optional<Teta_main::parameter_entries>> answers;
@@ -257,6 +259,7 @@ TEST_F(Eta, TheParameterDialogComesBackUntilItsEntriesAreValid) {
 // Cancel ends the editing, also after an OK with a faulty entry: every
 // setting is as before and the device is not initialised again.
 TEST_F(Eta, CancelInTheParameterDialogChangesNothing) {
+  person_at_the_screen person;  // the dialog opens only when someone can answer it
   for (const bool specdrv : {false, true}) {
     std::unique_ptr<Teta_main> w = specdrv ? std::make_unique<Teta_2005>() : std::make_unique<Teta_main>();
     Teta_main::parameter_entries e = w->parameter_dialog_request().entries;

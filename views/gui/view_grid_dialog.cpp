@@ -113,7 +113,9 @@ bool Tview_grid_dialog::take_values() {
                                   scheme_box->currentIndex(), apply_scheme_box->isChecked());
 }
 
+// Unattended the grid stays as it is, as without the dialog.
 void run_view_grid_dialog(view_grid& grid) {
+  if (!user_interaction_service().interactive()) return;
   Tview_grid_dialog dialog(grid, QApplication::activeWindow());
   while (dialog.exec() == QDialog::Accepted) {
     if (dialog.take_values()) return;

@@ -21,6 +21,7 @@ namespace {
     add_window_test_environment("test_view_dialogs_gui", install_view_grid_dialog);
 
 TEST(ViewDialogs, GridDialogTakesItsValuesAndComesBackAfterARefusedCount) {
+  person_at_the_screen person;  // the dialogs open only when someone can answer them
   view_grid grid;
   grid.sectors_x_ = 4;
   grid.sectors_y_ = 3;
