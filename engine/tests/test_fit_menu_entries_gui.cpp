@@ -32,6 +32,7 @@
 #include "core/gui/command_table.h"
 #include "engine/gui/fit_menu_entries.h"
 #include "engine/gui/tool_dialogs.h"
+#include "engine/tests/quenta_ngq_test_file.h"
 #include "engine/engine_model.h"
 #include "fitting/fit_parameter_list.h"
 #include "fitting/gui/fit_dialog.h"
@@ -116,14 +117,7 @@ TEST(FitMenuEntries, BatchControlWindowShowsTheBatchAndItsWorkbook) {
 TEST(FitMenuEntries, PrepareMenuBuildsTheSamplesOfACustomerFile) {
   show_error_message_popups = false;
   const std::filesystem::path dir = make_test_folder("batch_prepare_menu");
-  const std::filesystem::path file = dir / "Line1_Plate12.csv";
-  {
-    std::ofstream out(file);
-    out << "Quenta NGQ export\nSTAMP;head;x;Position\n";
-    for (int p = 1; p <= 6; ++p) out << "2024;a;" << p << ";" << 10 * p << "\n";
-    out << "end\n;;R\nSpectrum\nwavelengths\n400;500;600\nvalues\n";
-    for (int p = 1; p <= 6; ++p) out << 0.1 * p << ";" << 0.1 * p + 0.01 << ";" << 0.1 * p + 0.02 << "\n";
-  }
+  const std::filesystem::path file = write_quenta_ngq_test_file(dir);
   TVEXOR_98_main m;
   QWidget parent;
   Tv_batch_control* w = show_batch_control(m, &parent);

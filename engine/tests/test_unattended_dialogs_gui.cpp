@@ -14,7 +14,6 @@
 #include <QTimer>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -36,6 +35,7 @@
 #include "engine/gui/customer_form_windows.h"
 #include "engine/gui/program_windows.h"
 #include "engine/point_fits.h"
+#include "engine/tests/quenta_ngq_test_file.h"
 #include "integral_quantities/int_quant_color.h"
 #include "integral_quantities/int_quant_color_variation.h"
 #include "integral_quantities/int_quant_spectrum_product.h"
@@ -102,17 +102,6 @@ std::string board_text() {
   return text;
 }
 
-// A Quenta NGQ file of six positions.
-fs::path write_ngq_file(const fs::path& dir) {
-  const fs::path file = dir / "Line1_Plate12.csv";
-  std::ofstream out(file);
-  out << "Quenta NGQ export\nSTAMP;head;x;Position\n";
-  for (int p = 1; p <= 6; ++p) out << "2024;a;" << p << ";" << 10 * p << "\n";
-  out << "end\n;;R\nSpectrum\nwavelengths\n400;500;600\nvalues\n";
-  for (int p = 1; p <= 6; ++p) out << 0.1 * p << ";" << 0.1 * p + 0.01 << ";" << 0.1 * p + 0.02 << "\n";
-  return file;
-}
-
 template <class Quantity>
 Quantity& new_quantity(TPallax_designer& m, const std::string& type) {
   m.int_quants->grid_row = m.int_quants->item_count() + 1;
@@ -138,7 +127,7 @@ const std::vector<route>& routes() {
       {"script: prepare quenta ngq batch fit (position dialog)",
        [](const fs::path& dir) {
          TVEXOR_98_main m;
-         ui().queue_answer(write_ngq_file(dir).string());
+         ui().queue_answer(write_quenta_ngq_test_file(dir).string());
          m.process_script_line("prepare quenta ngq batch fit");
          std::ostringstream o;
          o << "sample " << m.engine_settings::sample_description << " last file "
