@@ -50,6 +50,10 @@ class scripted_person : public headless_interaction {
   }
 };
 
+// The interaction service the test program runs with, headless or a
+// scripted person (the test programs install the headless one at start).
+inline headless_interaction& ui() { return dynamic_cast<headless_interaction&>(user_interaction_service()); }
+
 // A person of type P as the program's interaction service, its questions
 // kept in its own log rather than on the message board; `previous`, when
 // given, receives the service it replaced.

@@ -9,6 +9,7 @@
 
 #include "core/generations.h"
 #include "core/object_stream.h"
+#include "core/tests/scripted_person.h"
 #include "core/user_interaction.h"
 
 // The bytes store_config writes at `generation` (the program's own by default).
@@ -35,9 +36,6 @@ void load_at(Object& object, const std::vector<std::uint8_t>& bytes, float gener
   }
   file_object_version = saved;
 }
-
-// The headless interaction service the test programs run with.
-inline headless_interaction& ui() { return dynamic_cast<headless_interaction&>(user_interaction_service()); }
 
 // The texts of every logged message and question, oldest first.
 inline std::vector<std::string> messages() {

@@ -5,11 +5,10 @@
 
 #include "core/file_name_helpers.h"
 #include "core/path_names.h"
+#include "core/tests/scripted_person.h"
 #include "core/user_interaction.h"
 
 namespace {
-
-headless_interaction& headless() { return dynamic_cast<headless_interaction&>(user_interaction_service()); }
 
 TEST(FileNames, TakingApartAndPuttingTogether) {
   EXPECT_TRUE(legal_filename("a/b.txt"));
@@ -50,8 +49,8 @@ TEST(Lines, RemoveComment) {
 }
 
 TEST(Lines, EvaluateLine) {
-  headless().set_log_to_board(false);
-  headless().clear_log();
+  ui().set_log_to_board(false);
+  ui().clear_log();
   line_values v;
   v.fill(9);
   EXPECT_EQ(evaluate_line("1.5  2,5\t3 # 4 5", v), 3);
@@ -59,7 +58,7 @@ TEST(Lines, EvaluateLine) {
   EXPECT_EQ(v[1], 2.5);
   EXPECT_EQ(v[2], 3.0);
   EXPECT_EQ(v[3], 0.0);
-  EXPECT_TRUE(headless().log().empty());
+  EXPECT_TRUE(ui().log().empty());
 
   v.fill(9);
   EXPECT_EQ(evaluate_line("", v), 0);
@@ -69,9 +68,9 @@ TEST(Lines, EvaluateLine) {
   EXPECT_EQ(evaluate_line("1 abc -2e1", v), 2);
   EXPECT_EQ(v[0], 1.0);
   EXPECT_EQ(v[1], -20.0);
-  ASSERT_EQ(headless().log().size(), 1u);
-  EXPECT_EQ(headless().log()[0].text, "Not able to read line!\n\rabc");
-  headless().clear_log();
+  ASSERT_EQ(ui().log().size(), 1u);
+  EXPECT_EQ(ui().log()[0].text, "Not able to read line!\n\rabc");
+  ui().clear_log();
 
   // Past position 500 numbers are dropped.
   std::string many;

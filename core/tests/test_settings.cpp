@@ -11,13 +11,12 @@
 #include "core/program_settings.h"
 #include "core/secret_store.h"
 #include "core/settings_pairs.h"
+#include "core/tests/scripted_person.h"
 #include "core/user_interaction.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-headless_interaction& headless() { return dynamic_cast<headless_interaction&>(user_interaction_service()); }
 
 class temporary_folder : public ::testing::Test {
  protected:
@@ -25,13 +24,13 @@ class temporary_folder : public ::testing::Test {
     std::string pattern = (fs::temp_directory_path() / "settings_test_XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     folder = pattern;
-    headless().set_log_to_board(false);
-    headless().clear_log();
+    ui().set_log_to_board(false);
+    ui().clear_log();
   }
   void TearDown() override {
     std::error_code ec;
     fs::remove_all(folder, ec);
-    headless().clear_log();
+    ui().clear_log();
   }
   std::string path(const char* name) const { return (fs::path(folder) / name).string(); }
   void write_bytes(const char* name, const std::string& bytes) const {
@@ -61,10 +60,10 @@ TEST(SettingsPairs, DefaultsForMissingKeysLastLinesAndEmptyLists) {
   EXPECT_EQ(get_single_from_strings("k", last, 2.5f), 2.5f);
   EXPECT_EQ(get_string_from_strings("k", last, "d"), "d");
   EXPECT_EQ(get_string(last, "k", "d"), "d");
-  headless().clear_log();
+  ui().clear_log();
   EXPECT_EQ(get_integer(last, "k", 3), 3);
   EXPECT_EQ(get_integer({}, "k", 3), 3);
-  EXPECT_TRUE(headless().log().empty());  // no message for a missing value
+  EXPECT_TRUE(ui().log().empty());  // no message for a missing value
   EXPECT_EQ(get_integer_from_strings("k", {}, 11), 11);
   EXPECT_EQ(get_string_from_strings("k", {}, "d"), "d");
 }
@@ -76,12 +75,12 @@ TEST(SettingsPairs, BadValuesKeepTheEarlierValue) {
   EXPECT_EQ(get_integer_from_strings("k", {"k", " 12 "}, 4), 4);  // trailing blank
   EXPECT_EQ(get_integer_from_strings("k", {"k", "$10"}, 4), 16);   // integer syntax
 
-  headless().set_log_to_board(false);
-  headless().clear_log();
+  ui().set_log_to_board(false);
+  ui().clear_log();
   EXPECT_EQ(get_integer({"k", "x", "k", "5"}, "k", 3), 3);  // first pair only, with a message
-  ASSERT_EQ(headless().log().size(), 1u);
-  EXPECT_EQ(headless().log()[0].text, "Error: k not found in ini-file!");
-  headless().clear_log();
+  ASSERT_EQ(ui().log().size(), 1u);
+  EXPECT_EQ(ui().log()[0].text, "Error: k not found in ini-file!");
+  ui().clear_log();
 }
 
 TEST(SettingsPairs, ValueLineEqualToAKeyCountsAsThatKey) {
@@ -318,12 +317,12 @@ TEST_F(temporary_folder, WorkbookComponentOptions) {
 
   // The per-user file wins; asking, answered yes, keeps the component.
   write_bytes("vcf132.ini", "ask for f1book\r\ntrue\r\n");
-  headless().queue_answer("yes");
+  ui().queue_answer("yes");
   initialize_vcf132(folder, exe, s);
   EXPECT_TRUE(s.ask_for_vcf132_workbook);
   EXPECT_FALSE(s.do_not_use_vcf132_workbook);
-  ASSERT_EQ(headless().log().size(), 1u);
-  EXPECT_EQ(headless().log()[0].caption, "Optional setting");
+  ASSERT_EQ(ui().log().size(), 1u);
+  EXPECT_EQ(ui().log()[0].caption, "Optional setting");
   // Any answer but yes refuses it.
   initialize_vcf132(folder, exe, s);
   EXPECT_TRUE(s.do_not_use_vcf132_workbook);

@@ -12,6 +12,7 @@
 
 #include "core/path_names.h"
 #include "core/spectral_units.h"
+#include "core/tests/scripted_person.h"
 #include "core/text_lines.h"
 #include "core/text_routines.h"
 #include "core/user_interaction.h"
@@ -477,8 +478,6 @@ TEST(BoundedMapping, ClosedFormsAndInverse) {
   for (double x : {-50.0, -1.0, 0.3, 7.0}) EXPECT_NEAR(finite_to_inf(inf_to_finite(x, -3, 10), -3, 10), x, 1e-9 * (1 + std::fabs(x)));
 }
 
-headless_interaction& headless() { return dynamic_cast<headless_interaction&>(user_interaction_service()); }
-
 TEST(SpectralUnits, NamesAndTexts) {
   const std::pair<const char*, spec_unit_type> cases[] = {
       {"1/cm", spec_unit_type::wavenumber},       {"cm^-1^", spec_unit_type::wavenumber},
@@ -518,24 +517,24 @@ TEST(SpectralUnits, PositionToWavenumber) {
 }
 
 TEST(SpectralUnits, PositionFromTexts) {
-  headless().set_log_to_board(false);
-  headless().clear_log();
+  ui().set_log_to_board(false);
+  ui().clear_log();
   float wn = -1;
   EXPECT_TRUE(wavenumber_from_strings("500", "nm", wn));
   EXPECT_FLOAT_EQ(wn, 20000);
-  EXPECT_TRUE(headless().log().empty());
+  EXPECT_TRUE(ui().log().empty());
 
   wn = -1;
   EXPECT_FALSE(wavenumber_from_strings("5,00", "nm", wn));
   EXPECT_EQ(wn, -1);
-  ASSERT_EQ(headless().log().size(), 1u);
-  EXPECT_EQ(headless().log()[0].text, "Error in function argument! \"n at\" must be followed by a number!");
+  ASSERT_EQ(ui().log().size(), 1u);
+  EXPECT_EQ(ui().log()[0].text, "Error in function argument! \"n at\" must be followed by a number!");
 
-  headless().clear_log();
+  ui().clear_log();
   EXPECT_FALSE(wavenumber_from_strings("500", "furlong", wn));
-  ASSERT_EQ(headless().log().size(), 1u);
-  EXPECT_EQ(headless().log()[0].text, "Error identifying spectral unit from string \"furlong\" !");
-  headless().clear_log();
+  ASSERT_EQ(ui().log().size(), 1u);
+  EXPECT_EQ(ui().log()[0].text, "Error identifying spectral unit from string \"furlong\" !");
+  ui().clear_log();
 }
 
 }  // namespace

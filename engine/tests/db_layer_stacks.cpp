@@ -12,6 +12,7 @@
 #include "core/file_io.h"
 #include "core/folders.h"
 #include "core/message_board.h"
+#include "core/tests/scripted_person.h"
 #include "core/user_interaction.h"
 #include "engine/config_db_engine.h"
 #include "engine/drag_drop_routing.h"
@@ -23,8 +24,6 @@
 #include "optical_constants/material_list.h"
 
 namespace {
-
-headless_interaction& headless() { return dynamic_cast<headless_interaction&>(user_interaction_service()); }
 
 bool board_has(const std::string& text) {
   for (const auto& l : message_board().lines())
@@ -59,7 +58,7 @@ class StackDatabase : public database_test {
     use_private_user_folders();
     show_error_message_popups = false;
     message_board().clear();
-    headless().clear_log();
+    ui().clear_log();
     use_sql_database = false;
     db_ = fresh();
     ASSERT_TRUE(connect_test_database(*a_.MySQL_database_window, db_)) << a_.MySQL_database_window->last_error;
@@ -96,9 +95,9 @@ class StackDatabase : public database_test {
 
 TEST_P(StackDatabase, ExportedStackComesBackAsNewStackAndInPlaceOfAnother) {
   Tlayer_controller& s = film_stack(true);
-  headless().queue_answer("4.98");
-  headless().queue_answer("Low-e 'A' 100% TiO₂ on α-Si");
-  headless().queue_answer("glass_tag");
+  ui().queue_answer("4.98");
+  ui().queue_answer("Low-e 'A' 100% TiO₂ on α-Si");
+  ui().queue_answer("glass_tag");
   ASSERT_TRUE(s.export_stack_to_sql(false));
   const auto rows = a_.MySQL_database_window->show_all_layer_stacks();
   ASSERT_EQ(rows.size(), 1u);

@@ -11,6 +11,7 @@
 #include "core/generations.h"
 #include "core/message_board.h"
 #include "core/secret_store.h"
+#include "core/tests/scripted_person.h"
 #include "core/type_registry.h"
 #include "core/user_interaction.h"
 #include "core/word_table.h"
@@ -21,8 +22,6 @@
 #include "optical_constants/effective_medium.h"
 
 namespace {
-
-headless_interaction& headless() { return dynamic_cast<headless_interaction&>(user_interaction_service()); }
 
 bool board_has(const std::string& text) {
   for (const auto& l : message_board().lines())
@@ -36,7 +35,7 @@ class ConfigDatabase : public database_test {
     use_private_user_folders();
     show_error_message_popups = false;
     message_board().clear();
-    headless().clear_log();
+    ui().clear_log();
     language = 1;
     db_ = fresh();
     ASSERT_TRUE(connect_test_database(access_, db_)) << access_.last_error;
@@ -98,7 +97,7 @@ TEST_P(ConfigDatabase, EveryMaterialTypeRoundTripsByteForByte) {
     ASSERT_TRUE(list.database_export_single_sql(i, "DF of", true)) << i;
     ASSERT_TRUE(list.database_export_single(i, "DF of", true)) << i;
   }
-  EXPECT_TRUE(headless().log().empty());  // silent, and the author came from the engine
+  EXPECT_TRUE(ui().log().empty());  // silent, and the author came from the engine
 
   for (const auto& t : types) {
     const std::string name = "db " + t;
@@ -144,12 +143,12 @@ TEST_P(ConfigDatabase, OverwritingKeepsOneRowOfEachKind) {
   list.set_sql_store(&access_);
   list.new_item("Imported dielectric function")->change_name("Twice");
   ASSERT_TRUE(list.database_export_single_sql(1, "DF of", true));
-  headless().queue_answer("no");
+  ui().queue_answer("no");
   EXPECT_FALSE(list.database_export_single_sql(1, "DF of", true));
-  headless().queue_answer("yes");
+  ui().queue_answer("yes");
   EXPECT_TRUE(list.database_export_single_sql(1, "DF of", true));
-  ASSERT_EQ(headless().log().size(), 2u);
-  EXPECT_EQ(headless().log()[0].text, "Overwrite existing database item?");
+  ASSERT_EQ(ui().log().size(), 2u);
+  EXPECT_EQ(ui().log()[0].text, "Overwrite existing database item?");
   sql_connection& c = *access_.connection();
   EXPECT_EQ(count_rows(c, "SELECT COUNT(*) FROM material WHERE name = ?", {QString("Twice")}), 1);
   const auto idx = c.query("SELECT idx FROM material WHERE name = ?", {QString("Twice")})->rows[0][0];
@@ -284,31 +283,31 @@ TEST(ConfigDatabaseServer, Latin1TablesAreConvertedAfterAsking) {
   m.type_name = "Vacuum";
   m.object_file = "film";
   {
-    headless().clear_log();
-    headless().queue_answer("no");
+    ui().clear_log();
+    ui().queue_answer("no");
     Tconfig_db_access access;
     ASSERT_TRUE(connect_test_database(access, db)) << access.last_error;
-    ASSERT_EQ(headless().log().size(), 1u);
-    EXPECT_NE(headless().log()[0].text.find("material"), std::string::npos) << headless().log()[0].text;
+    ASSERT_EQ(ui().log().size(), 1u);
+    EXPECT_NE(ui().log()[0].text.find("material"), std::string::npos) << ui().log()[0].text;
     EXPECT_EQ(access.latin1_tables(), std::vector<std::string>{"material"});
     std::string error;
     EXPECT_FALSE(access.write_material(m, &error));
     EXPECT_FALSE(error.empty());
     EXPECT_FALSE(access.material_exists("TiO₂"));
   }
-  headless().clear_log();
-  headless().queue_answer("yes");
+  ui().clear_log();
+  ui().queue_answer("yes");
   Tconfig_db_access access;
   ASSERT_TRUE(connect_test_database(access, db)) << access.last_error;
-  EXPECT_EQ(headless().log().size(), 1u);
+  EXPECT_EQ(ui().log().size(), 1u);
   EXPECT_TRUE(access.latin1_tables().empty());
   EXPECT_TRUE(access.material_exists("Glas Ä"));  // the old row, now in utf8mb4
   ASSERT_TRUE(access.write_material(m, nullptr)) << access.last_error;
   EXPECT_TRUE(access.material_exists("TiO₂"));
   // Connecting again asks nothing more.
-  headless().clear_log();
+  ui().clear_log();
   ASSERT_TRUE(connect_test_database(access, db));
-  EXPECT_TRUE(headless().log().empty());
+  EXPECT_TRUE(ui().log().empty());
 }
 
 // The profile typed once is there at the next start, its password from the

@@ -17,6 +17,7 @@
 #include "core/file_access.h"
 #include "core/folders.h"
 #include "core/tests/bounded_memory.h"
+#include "core/tests/scripted_person.h"
 #include "core/message_board.h"
 #include "core/text_routines.h"
 #include "core/user_interaction.h"
@@ -84,7 +85,6 @@ class BatchFitEngine : public ::testing::Test {
     set_exsitu_import_dialog_handler(nullptr);
     fs::remove_all(dir);
   }
-  headless_interaction& ui() { return dynamic_cast<headless_interaction&>(user_interaction_service()); }
   void write(const fs::path& p, const std::string& text) {
     std::ofstream out(p, std::ios::binary);
     out << text;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core/tests/file_environment.h"
+#include "core/tests/scripted_person.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -63,8 +64,6 @@ const std::string engine_program;
 
 constexpr float range_min_nm = 400.0f, range_max_nm = 1000.0f;
 constexpr int points = 61;
-
-headless_interaction& headless() { return dynamic_cast<headless_interaction&>(user_interaction_service()); }
 
 std::string read_text(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -202,7 +201,7 @@ class bulk_analysis_test : public ::testing::Test {
     fs::create_directories(root);
     saved_path = bulk_analysis_path();
     saved_state = bulk_analysis();
-    headless().clear_log();
+    ui().clear_log();
   }
   void TearDown() override {
     bulk_analysis_path() = saved_path;
@@ -323,10 +322,10 @@ TEST_F(bulk_analysis_test, the_report_averages_width_ten_numbers_and_flags_other
 
   // A file of another layout: the message, its values count as 0.
   write_text(folder / "S9_004.res", "fit deviation: \t  0.000100\r\nThickness: \t      9.99\r\n");
-  headless().clear_log();
+  ui().clear_log();
   ASSERT_TRUE(m.script_operations().bulk().write_report(m.workbook()));
   bool told = false;
-  for (const auto& q : headless().log()) told = told || q.text == "Inconsistent file structure";
+  for (const auto& q : ui().log()) told = told || q.text == "Inconsistent file structure";
   EXPECT_TRUE(told);
   csv = read_text(folder / "S9.csv");
   EXPECT_NE(csv.find("Average thickness [micron]:\t      0.92\r\n"), std::string::npos) << csv;  // 3.66 / 4

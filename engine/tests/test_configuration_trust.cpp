@@ -58,8 +58,6 @@ const std::string engine_program = OPTICS_ENGINE_PATH;
 const std::string engine_program;
 #endif
 
-headless_interaction& headless() { return dynamic_cast<headless_interaction&>(user_interaction_service()); }
-
 bool board_has(const std::string& part) {
   for (const std::string& l : message_board().lines())
     if (l.find(part) != std::string::npos) return true;
@@ -129,7 +127,7 @@ class trust : public ::testing::Test {
     settings_before = program_wide_settings();
     program_wide_settings().trusted_configuration_folders.clear();
     show_error_message_popups = false;
-    headless().clear_log();
+    ui().clear_log();
     message_board().clear();
   }
   void TearDown() override {
@@ -256,7 +254,7 @@ TEST_F(trust, file_commands_work_inside_the_configurations_folder_and_a_picked_f
   const std::string to_picked = "copy file, " + cfg.string() + ", data.txt, " + picked.string() + ", 1";
   m.process_script_line(to_picked);
   EXPECT_FALSE(fs::exists(picked / "data.txt"));
-  headless().queue_answer(picked.string());
+  ui().queue_answer(picked.string());
   ASSERT_TRUE(user_interaction_service().choose_folder("Export folder", ""));
   m.process_script_line(to_picked);
   EXPECT_EQ(read_text(picked / "data.txt"), "lab data\n");
@@ -1272,7 +1270,7 @@ TEST_F(trust, a_stored_quenta_csv_folder_keeps_to_the_permitted_folders) {
   const auto prepare = [&](const fs::path& folder) {
     m.quenta_51_path = folder.string();
     message_board().clear();
-    headless().queue_answer("7");
+    ui().queue_answer("7");
     m.process_script_line("prepare batch fit using quenta csv files");
   };
   prepare(home);
@@ -1311,7 +1309,7 @@ TEST_F(trust, a_picked_folder_switched_for_a_link_is_no_longer_picked) {
   const auto before = snapshot(home);
   TVEXOR_98_main m;
   m.configuration_file = (cfg / "received.vx2").string();
-  headless().queue_answer(picked.string());
+  ui().queue_answer(picked.string());
   ASSERT_TRUE(user_interaction_service().choose_folder("Export folder", ""));
   fs::rename(picked, root / "picked_kept");
   fs::create_symlink(home, picked);

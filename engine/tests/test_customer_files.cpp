@@ -15,6 +15,7 @@
 #include "core/file_io.h"
 #include "core/message_board.h"
 #include "core/program_settings.h"
+#include "core/tests/scripted_person.h"
 #include "core/tests/test_folder.h"
 #include "core/user_interaction.h"
 #include "engine/customer_files.h"
@@ -28,8 +29,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-headless_interaction& ui() { return dynamic_cast<headless_interaction&>(user_interaction_service()); }
 
 void write(const fs::path& p, const std::string& text) {
   std::ofstream out(p, std::ios::binary);

@@ -9,6 +9,7 @@
 #include <numbers>
 
 #include "core/message_board.h"
+#include "core/tests/scripted_person.h"
 #include "core/user_interaction.h"
 #include "core/workbook_service.h"
 #include "engine/designer_model.h"
@@ -26,8 +27,6 @@
 #include "views/view_pages.h"
 
 namespace {
-
-headless_interaction& headless() { return dynamic_cast<headless_interaction&>(user_interaction_service()); }
 
 // s-polarised Fresnel reflectance of one interface from air into a
 // non-absorbing medium of index n at angle theta (radians):
@@ -69,12 +68,12 @@ TEST(DesignerModel, TiltAngleByScriptReachesQuantitiesAndLabels) {
   auto* label = dynamic_cast<external_text_view*>(designer.views->page(0)->new_item("Label"));
   ASSERT_NE(label, nullptr);
   label->name = "window tilt angle";
-  headless().queue_answer("35");
+  ui().queue_answer("35");
   EXPECT_TRUE(designer.process_script_line("edit window tilt angle"));
   EXPECT_FLOAT_EQ(uq->tilt_angle, 35.0f);
   EXPECT_EQ(label->display_text, "35");
   // A refused angle changes nothing (unattended, the same answer is not asked again).
-  headless().queue_answer("200");
+  ui().queue_answer("200");
   EXPECT_TRUE(designer.process_script_line("edit window tilt angle"));
   EXPECT_FLOAT_EQ(uq->tilt_angle, 35.0f);
   EXPECT_EQ(label->display_text, "35");

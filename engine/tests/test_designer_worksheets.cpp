@@ -16,6 +16,7 @@
 
 #include "core/file_io.h"
 #include "core/message_board.h"
+#include "core/tests/scripted_person.h"
 #include "core/tests/test_folder.h"
 #include "core/text_routines.h"
 #include "core/user_interaction.h"
@@ -39,8 +40,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-headless_interaction& ui() { return dynamic_cast<headless_interaction&>(user_interaction_service()); }
 
 struct lab {
   double L = 0, a = 0, b = 0;

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <sys/stat.h>
 
+#include "core/tests/scripted_person.h"
 #include "core/user_interaction.h"
 #include "engine/automation_client.h"
 #include "engine/automation_server.h"
@@ -18,8 +19,6 @@
 namespace {
 
 const auto* const environment = add_qt_test_environment("engine_test_external_instances");
-
-headless_interaction& headless() { return dynamic_cast<headless_interaction&>(user_interaction_service()); }
 
 // One stand-in engine: records the members called on it.
 struct instance_engine {
@@ -50,7 +49,7 @@ class external : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(dir_.isValid());
     ASSERT_EQ(::chmod(dir_.path().toUtf8().constData(), 0700), 0);
-    headless().clear_log();
+    ui().clear_log();
   }
   external_instances make() {
     return external_instances(
@@ -122,15 +121,15 @@ TEST_F(external, a_creation_without_a_new_process_is_tried_once_more) {
   x.generate_ole_servers(1);
   EXPECT_EQ(creations, 2);
   EXPECT_EQ(waits, (std::vector<unsigned>{500, 1500}));
-  EXPECT_TRUE(headless().log().empty());
+  EXPECT_TRUE(ui().log().empty());
   EXPECT_EQ(engine(2).calls, std::vector<std::string>{"hide"});  // the second attempt holds the position
 
   fail_creations = 2;
   waits.clear();
   x.generate_ole_servers(2);
   EXPECT_EQ(creations, 4);
-  ASSERT_EQ(headless().log().size(), 1u);
-  EXPECT_EQ(headless().log()[0].text, "Error creating external OLE server - second attempt failed!");
+  ASSERT_EQ(ui().log().size(), 1u);
+  EXPECT_EQ(ui().log()[0].text, "Error creating external OLE server - second attempt failed!");
   EXPECT_EQ(x.number_of(), 2);  // the second attempt's instance stays and the loop goes on
   EXPECT_EQ(engine(4).calls, std::vector<std::string>{"hide"});
 }
@@ -142,7 +141,7 @@ TEST_F(external, a_start_that_fails_leaves_an_empty_position_that_is_skipped) {
   method = "/m.vx2";
   x.generate_ole_servers(2);
   EXPECT_EQ(x.number_of(), 2);
-  EXPECT_EQ(headless().log().size(), 2u);
+  EXPECT_EQ(ui().log().size(), 2u);
   x.show_all(1000, 1000);  // nothing to reach, no fault
   x.hide_all();
   x.generate_ole_servers(0);
@@ -171,31 +170,31 @@ TEST_F(external, windows_are_stacked_in_the_right_quarter) {
 TEST_F(external, show_specific_asks_until_the_index_is_valid) {
   auto x = make();
   x.show_specific();  // no instance: nothing asked
-  EXPECT_TRUE(headless().log().empty());
+  EXPECT_TRUE(ui().log().empty());
   x.generate_ole_servers(2);
-  headless().queue_answer("3");
-  headless().queue_answer("2");
+  ui().queue_answer("3");
+  ui().queue_answer("2");
   x.show_specific();
-  ASSERT_EQ(headless().log().size(), 3u);
-  EXPECT_EQ(headless().log()[0].text, "Enter index of server to be shown [1 ... 2]: ");
-  EXPECT_EQ(headless().log()[1].text, "The number must lie between 1 and 2. Try again!");
+  ASSERT_EQ(ui().log().size(), 3u);
+  EXPECT_EQ(ui().log()[0].text, "Enter index of server to be shown [1 ... 2]: ");
+  EXPECT_EQ(ui().log()[1].text, "The number must lie between 1 and 2. Try again!");
   EXPECT_EQ(engine(2).calls.back(), "show");
   EXPECT_EQ(engine(1).calls.back(), "hide");
 }
 
 TEST_F(external, number_dialog_method_dialog_and_method_loading) {
   auto x = make();
-  headless().queue_answer("-1");
-  headless().queue_answer("two");
-  headless().queue_answer("2");
+  ui().queue_answer("-1");
+  ui().queue_answer("two");
+  ui().queue_answer("2");
   x.edit_number_of_ole_servers();
   EXPECT_EQ(x.number_of(), 2);
-  headless().queue_answer("/methods/c.vx2");
+  ui().queue_answer("/methods/c.vx2");
   x.select_fit_method_of_ole_servers();
   EXPECT_EQ(method, "/methods/c.vx2");
   x.load_default_method();
   EXPECT_EQ(engine(2).calls.back(), "configuration_file /methods/c.vx2");
-  headless().queue_answer("<cancel>");
+  ui().queue_answer("<cancel>");
   x.select_fit_method_of_ole_servers();
   EXPECT_EQ(method, "");
   engine(2).calls.clear();

@@ -13,13 +13,12 @@
 #include "core/equation.h"
 #include "core/user_interaction.h"
 #include "core/tests/null_workbook.h"
+#include "core/tests/scripted_person.h"
 #include "core/workbook_service.h"
 #include "engine/automation_timer.h"
 #include "test_members_fake_engine.h"
 
 namespace {
-
-headless_interaction& headless() { return dynamic_cast<headless_interaction&>(user_interaction_service()); }
 
 // A workbook that keeps the cells of its sheets.
 struct cell_book : null_workbook {
@@ -161,22 +160,22 @@ TEST(automation_timer, logging_to_the_sheet_and_the_log_file) {
 TEST(automation_timer, interval_and_maximum_dialogs_validate) {
   step_engine e;
   automation_timer t(e);
-  headless().clear_log();
+  ui().clear_log();
   // A refused answer is told why and asked again; cancelled, nothing is set.
-  headless().queue_answer("0");
-  headless().queue_answer("<cancel>");
+  ui().queue_answer("0");
+  ui().queue_answer("<cancel>");
   EXPECT_FALSE(t.set_interval_dialog());
-  EXPECT_EQ(headless().log().end()[-2].text,
+  EXPECT_EQ(ui().log().end()[-2].text,
             "Selected time interval: 0.  This value is not accepted. Please try again!");
-  headless().queue_answer("500");
+  ui().queue_answer("500");
   EXPECT_TRUE(t.set_interval_dialog());
   EXPECT_EQ(t.settings.interval, 500);
-  headless().queue_answer("-1");
-  headless().queue_answer("<cancel>");
+  ui().queue_answer("-1");
+  ui().queue_answer("<cancel>");
   EXPECT_FALSE(t.set_maximum_dialog());
-  EXPECT_EQ(headless().log().end()[-2].text,
+  EXPECT_EQ(ui().log().end()[-2].text,
             "Selected time maximum: -1.  This value is not accepted. Please try again!");
-  headless().queue_answer("0");
+  ui().queue_answer("0");
   EXPECT_TRUE(t.set_maximum_dialog());
   EXPECT_EQ(t.settings.maximum_time, 0);
 }

@@ -16,6 +16,7 @@
 
 #include "core/message_board.h"
 #include "core/program_settings.h"
+#include "core/tests/scripted_person.h"
 #include "core/tests/test_folder.h"
 #include "core/user_interaction.h"
 #include "engine/customer_imports.h"
@@ -32,8 +33,6 @@ namespace fs = std::filesystem;
 using stack_testing::rt;
 
 namespace {
-
-headless_interaction& ui() { return dynamic_cast<headless_interaction&>(user_interaction_service()); }
 
 // The pane of the layer wizards' tests: 0.4 cm glass, n = 1.52, weak absorption.
 constexpr double n_glass = 1.52, kappa_glass = 2.0e-7, d_glass_cm = 0.4;

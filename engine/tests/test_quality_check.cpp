@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "core/message_board.h"
+#include "core/tests/scripted_person.h"
 #include "core/tests/test_folder.h"
 #include "core/user_interaction.h"
 #include "engine/designer_model.h"
@@ -27,8 +28,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-headless_interaction& ui() { return dynamic_cast<headless_interaction&>(user_interaction_service()); }
 
 // A single absorbing pane in air with its front pane absorption.
 void build_pane(TPallax_designer& d, float thickness_cm) {

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "core/tests/scripted_person.h"
 #include "core/text_lines.h"
 #include "core/user_interaction.h"
 #include "core/workbook_service.h"
@@ -25,8 +26,6 @@
 
 namespace {
 
-headless_interaction& headless() { return dynamic_cast<headless_interaction&>(user_interaction_service()); }
-
 struct command_case {
   const char* line;
   std::vector<std::string> log;  // operations called, in order
@@ -38,7 +37,7 @@ class script_commands : public ::testing::Test {
   void SetUp() override {
     add_model_commands(in, engine);
     add_verification_commands(in);
-    headless().clear_log();
+    ui().clear_log();
   }
   fake_engine engine;
   script_interpreter in;
@@ -164,38 +163,38 @@ TEST_F(script_commands, master_parameters) {
 TEST_F(script_commands, edit_fit_and_master_parameter_ask_until_a_number_is_given) {
   engine.fit_parameters = {{"Thickness", 100.0f, 1.0f, 1}};
   engine.masters = {{"Angle", 8.0f, 0}};
-  headless().queue_answer("abc");
-  headless().queue_answer("120.5");
+  ui().queue_answer("abc");
+  ui().queue_answer("120.5");
   EXPECT_TRUE(in.process_script_line("edit fit parameter, thickness"));
   EXPECT_FLOAT_EQ(engine.fit_parameters[0].best, 120.5f);
-  auto log = headless().log();
+  auto log = ui().log();
   ASSERT_EQ(log.size(), 3u);
   EXPECT_EQ(log[0].caption, "Fit parameter value");
   EXPECT_EQ(log[0].text, "thickness: ");
   EXPECT_EQ(log[1].text, "abc could not be converted to a number. Please try again!");
   EXPECT_EQ(engine.updates, 1);
 
-  headless().clear_log();
-  headless().queue_answer("<cancel>");
+  ui().clear_log();
+  ui().queue_answer("<cancel>");
   in.process_script_line("edit master parameter, Angle");
   EXPECT_FLOAT_EQ(engine.masters[0].value, 8.0f);  // cancel keeps the value
 
-  headless().clear_log();
+  ui().clear_log();
   in.process_script_line("edit fit parameter, Width");
-  ASSERT_EQ(headless().log().size(), 1u);
-  EXPECT_EQ(headless().log()[0].text, "Error: Fit parameter Width could not be found.");
-  headless().clear_log();
+  ASSERT_EQ(ui().log().size(), 1u);
+  EXPECT_EQ(ui().log()[0].text, "Error: Fit parameter Width could not be found.");
+  ui().clear_log();
   in.process_script_line("edit master parameter, Width");
-  EXPECT_EQ(headless().log().at(0).text, "Error: Master parameter Width could not be found.");
+  EXPECT_EQ(ui().log().at(0).text, "Error: Master parameter Width could not be found.");
 }
 
 TEST_F(script_commands, edit_username_keeps_the_name_on_cancel) {
-  headless().queue_answer("Alice");
+  ui().queue_answer("Alice");
   in.process_script_line("edit username");
   EXPECT_EQ(engine.user, "Alice");
-  EXPECT_EQ(headless().log().at(0).caption, "Username");
-  EXPECT_EQ(headless().log().at(0).text, "Enter name of current user");
-  headless().queue_answer("<cancel>");
+  EXPECT_EQ(ui().log().at(0).caption, "Username");
+  EXPECT_EQ(ui().log().at(0).text, "Enter name of current user");
+  ui().queue_answer("<cancel>");
   in.process_script_line("edit username");
   EXPECT_EQ(engine.user, "Alice");
   EXPECT_EQ(engine.updates, 2);
@@ -245,7 +244,7 @@ double pane_reflectance(double r_front) {
 class parameter_variation_commands : public ::testing::Test {
  protected:
   void SetUp() override {
-    headless().clear_log();
+    ui().clear_log();
     film = layer(2, "Thin film", material("film", static_cast<float>(n_film)), 10.0f * 1e-7f, true);
     layer(3, "Thick layer", material("glass", static_cast<float>(n_glass)), 0.4f, false);
     r = m.the_spectra->spectrum(0);
@@ -346,23 +345,23 @@ TEST_F(parameter_variation_commands, the_dialog_form_asks_for_parameter_and_rang
 
   // Entries that do not make a range: "Error in parameters!" and no variation.
   for (const char* points : {"1", "many"}) {
-    headless().clear_log();
-    for (const char* a : {"0", "0", "137.5"}) headless().queue_answer(a);
-    headless().queue_answer(points);
+    ui().clear_log();
+    for (const char* a : {"0", "0", "137.5"}) ui().queue_answer(a);
+    ui().queue_answer(points);
     EXPECT_TRUE(m.process_script_line("parameter variation"));
-    ASSERT_FALSE(headless().log().empty());
-    EXPECT_EQ(headless().log().back().text, "Error in parameters!") << points;
+    ASSERT_FALSE(ui().log().empty());
+    EXPECT_EQ(ui().log().back().text, "Error in parameters!") << points;
     EXPECT_EQ(book().no_sheets() > 0 && !book().cell_is_empty("R", 1, 1), false) << points;
   }
   // Cancelled: nothing happens.
-  headless().queue_answer("<cancel>");
+  ui().queue_answer("<cancel>");
   EXPECT_TRUE(m.process_script_line("parameter variation"));
   EXPECT_EQ(book().no_sheets() > 0 && !book().cell_is_empty("R", 1, 1), false);
 
-  headless().clear_log();
-  for (const char* a : {"0", "0", "137.5", "3"}) headless().queue_answer(a);
+  ui().clear_log();
+  for (const char* a : {"0", "0", "137.5", "3"}) ui().queue_answer(a);
   EXPECT_TRUE(m.process_script_line("parameter variation"));
-  const auto log = headless().log();
+  const auto log = ui().log();
   ASSERT_GE(log.size(), 4u);
   EXPECT_EQ(log[0].caption, "Parameter variation");
   EXPECT_EQ(log[1].text, "Minimum: ");

@@ -44,8 +44,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-headless_interaction& headless() { return dynamic_cast<headless_interaction&>(user_interaction_service()); }
-
 bool board_has(const std::string& part) {
   for (const std::string& l : message_board().lines())
     if (l.find(part) != std::string::npos) return true;
@@ -53,7 +51,7 @@ bool board_has(const std::string& part) {
 }
 
 bool asked(const std::string& part) {
-  for (const auto& q : headless().log())
+  for (const auto& q : ui().log())
     if (q.text.find(part) != std::string::npos || q.caption.find(part) != std::string::npos) return true;
   return false;
 }
@@ -81,7 +79,7 @@ class automation_commands : public ::testing::Test {
     fs::create_directories(dir);
     // The files of the commands lie beside the engine's configuration.
     m.configuration_file = (dir / "commands.vx2").string();
-    headless().clear_log();
+    ui().clear_log();
     message_board().clear();
   }
   void TearDown() override {
@@ -175,13 +173,13 @@ TEST_F(automation_commands, acquisition_series_acquires_each_measurement_and_res
   EXPECT_EQ(d->acquisitions, 1);
 
   // Asked again after a wrong answer, with the message.
-  headless().queue_answer("zero");
-  headless().queue_answer("3");
+  ui().queue_answer("zero");
+  ui().queue_answer("3");
   EXPECT_TRUE(run("data acquisition: edit number of measurements"));
   EXPECT_EQ(m.data_acquisition_series_no_points, 3);
   EXPECT_TRUE(asked("Error! zero could not be converted to a number of measurements. Try again!"));
-  headless().queue_answer("-1");
-  headless().queue_answer("0.05");
+  ui().queue_answer("-1");
+  ui().queue_answer("0.05");
   EXPECT_TRUE(run("data acquisition: edit delay"));
   EXPECT_EQ(m.data_acquisition_series_delay_ms, 50);
   EXPECT_TRUE(asked("Error! -1 could not be converted to a delay. Try again!"));
@@ -207,7 +205,7 @@ TEST_F(automation_commands, customer_data_commands_set_the_search_flag_and_run_t
   const bool popups = show_error_message_popups;
   show_error_message_popups = true;
   auto asked_for_file = [] {
-    for (const auto& q : headless().log())
+    for (const auto& q : ui().log())
       if (q.kind == "open file") return true;
     return false;
   };
@@ -215,12 +213,12 @@ TEST_F(automation_commands, customer_data_commands_set_the_search_flag_and_run_t
                            "import all spectra from a ostrand exsitu file"}) {
     SCOPED_TRACE(line);
     message_board().clear();
-    headless().clear_log();
+    ui().clear_log();
     EXPECT_TRUE(run(line));
     EXPECT_FALSE(board_has("is not available in this engine."));
     EXPECT_TRUE(asked_for_file());
   }
-  headless().clear_log();
+  ui().clear_log();
   EXPECT_TRUE(run("import all spectra from an quenta ngq exsitu file"));
   EXPECT_TRUE(asked("No file selected - no import action!"));
   show_error_message_popups = popups;
@@ -235,7 +233,7 @@ TEST_F(automation_commands, select_database_takes_only_a_folder_with_the_databas
   fs::create_directories(dir / "half" / "materials");
   program_wide_settings().database_path = (dir / "good").string();
   // A folder without "coatings" is refused with the missing subfolder named; the path in use stays.
-  headless().queue_answer((dir / "half").string());
+  ui().queue_answer((dir / "half").string());
   EXPECT_TRUE(run("select database"));
   EXPECT_TRUE(asked("Subfolder " + (dir / "half" / "coatings").string() + " not found."));
   EXPECT_EQ(program_wide_settings().database_path, (dir / "good").string());
@@ -243,7 +241,7 @@ TEST_F(automation_commands, select_database_takes_only_a_folder_with_the_databas
   EXPECT_TRUE(run("select database"));
   EXPECT_EQ(program_wide_settings().database_path, (dir / "good").string());
   fs::create_directories(dir / "half" / "coatings");
-  headless().queue_answer((dir / "half").string());
+  ui().queue_answer((dir / "half").string());
   EXPECT_TRUE(run("select database"));
   EXPECT_EQ(program_wide_settings().database_path, (dir / "half").string());
   program_wide_settings().database_path = saved;
@@ -332,10 +330,10 @@ TEST_F(automation_commands, process_database_commands_keep_the_translation_and_s
   EXPECT_TRUE(fs::exists(didavevadev_translation_file()));
   // The search proposes the current sample description, not the item.
   m.engine_settings::sample_description = "LOAD-7";
-  headless().clear_log();
+  ui().clear_log();
   EXPECT_TRUE(run("select spectra from a zeiss didavevadev database, abc"));
   bool asked = false;
-  for (const auto& q : headless().log())
+  for (const auto& q : ui().log())
     asked = asked || (q.caption == "SQL database search" && q.text == "Enter search string for LoadId: ");
   EXPECT_TRUE(asked);
   // Headless, the answer is the proposed text: the description, so it stays.
@@ -360,10 +358,10 @@ TEST_F(automation_commands, result_exports_fill_one_workbook_column_per_sample) 
   EXPECT_EQ(wb.read_cell_text("Data acquisition results", 2, 3), "B");
   // The fit export asks before it replaces one: refused, nothing is written; accepted, the column.
   m.engine_settings::sample_description = "S1";
-  headless().queue_answer("no");
+  ui().queue_answer("no");
   EXPECT_TRUE(run("export fit results to workbook"));
   EXPECT_TRUE(wb.cell_is_empty("Fit results", 2, 2));
-  headless().queue_answer("yes");
+  ui().queue_answer("yes");
   EXPECT_TRUE(run("export fit results to workbook"));
   EXPECT_EQ(wb.read_cell_text("Fit results", 4, 1), "Deviation");
   EXPECT_EQ(wb.read_cell_text("Fit results", 2, 2), "S1");
@@ -386,11 +384,11 @@ TEST_F(automation_commands, copy_file_copies_the_nth_file_and_never_replaces_one
   EXPECT_FALSE(fs::exists(dir / "out" / names[0]));
 
   // Number 0 and a number beyond the listing copy nothing and are no error.
-  headless().clear_log();
+  ui().clear_log();
   EXPECT_TRUE(run("copy file, " + in + ", *.txt, " + out + ", 0"));
   EXPECT_TRUE(run("copy file, " + in + ", *.txt, " + out + ", 3"));
   EXPECT_FALSE(fs::exists(dir / "out" / names[0]));
-  EXPECT_TRUE(headless().log().empty());
+  EXPECT_TRUE(ui().log().empty());
 
   // An existing file stays as it is, and the refusal is reported.
   write_text(dir / "out" / names[0], "keep me");
@@ -428,7 +426,7 @@ TEST_F(automation_commands, script_execution_can_be_recovered_and_the_after_load
   m.script_operations().recover_script_execution();
   EXPECT_FALSE(doing_something);
   m.after_loading_script = "start";
-  headless().queue_answer("Prepare Page");
+  ui().queue_answer("Prepare Page");
   m.script_operations().set_after_loading_script();
   EXPECT_EQ(m.after_loading_script, "Prepare Page");
   EXPECT_TRUE(asked("Set script to be executed after loading a configuration"));
@@ -584,7 +582,7 @@ TEST_F(automation_commands, automatic_export_and_import_round_trip_a_series_in_e
   r->experiment->set_data(400.0f, 800.0f, sample_values(1, 0, n));
   fs::create_directories(folder);
   ASSERT_TRUE(store_sample_description_in_folder(folder, sample_info{"Nobody", 0, 0, 0}));
-  headless().clear_log();
+  ui().clear_log();
   EXPECT_TRUE(run("automatic import of measured spectra"));
   EXPECT_TRUE(asked("could be read"));
   EXPECT_NEAR(r->experiment->y_data[3], sample_values(1, 0, n)[3], 1e-7);
@@ -596,7 +594,7 @@ TEST_F(automation_commands, automatic_export_and_import_round_trip_a_series_in_e
   EXPECT_EQ(m.engine_settings::sample_description, "---");
 
   // No folder at all: reported.
-  headless().clear_log();
+  ui().clear_log();
   m.path_for_automatic_spectrum_export.clear();
   EXPECT_TRUE(run("automatic import of measured spectra"));
   EXPECT_TRUE(asked("no folder for automatic spectrum files"));
@@ -661,12 +659,12 @@ TEST_F(automation_commands, the_sample_dialog_offers_the_sample_states_of_the_da
   ASSERT_TRUE(c.execute("insert into sample_state (idx, state, description) values (5, 1, 'raw')", {}, &error)) << error;
   ASSERT_TRUE(c.execute("insert into sample_state (idx, state, description) values (7, 2, 'coated')", {}, &error))
       << error;
-  for (const char* a : {"Plate 9", "1.5", "2", "3", "1"}) headless().queue_answer(a);
+  for (const char* a : {"Plate 9", "1.5", "2", "3", "1"}) ui().queue_answer(a);
   EXPECT_TRUE(run("edit sample description"));
   EXPECT_EQ(m.engine_settings::sample_description, "Plate 9");
   EXPECT_FLOAT_EQ(m.sample_position_x, 1.5f);
   EXPECT_TRUE(asked("Sample state: "));
-  for (const char* a : {"Plate 10", "1", "2", "3", "<cancel>"}) headless().queue_answer(a);
+  for (const char* a : {"Plate 10", "1", "2", "3", "<cancel>"}) ui().queue_answer(a);
   EXPECT_FALSE(run("edit sample description exit script after cancel"));
   EXPECT_EQ(m.engine_settings::sample_description, "Plate 9");
   db.MySQL_Connection.close();

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/numeric_routines.h"
+#include "core/tests/scripted_person.h"
 #include "core/user_interaction.h"
 #include "engine/script_interpreter.h"
 
@@ -34,8 +35,6 @@ struct recorder {
     });
   }
 };
-
-headless_interaction& headless() { return dynamic_cast<headless_interaction&>(user_interaction_service()); }
 
 TEST(script_interpreter, lines_match_by_the_rules_of_the_language) {
   struct row {
@@ -119,7 +118,7 @@ class verification : public ::testing::Test {
  protected:
   void SetUp() override {
     error_messages_clear();
-    headless().clear_log();
+    ui().clear_log();
     add_verification_commands(in);
     in.add_item_command("mark", [this](const script_line&) {
       ++marks;
@@ -135,7 +134,7 @@ TEST_F(verification, value_in_range_goes_on_silently) {
   EXPECT_TRUE(in.execute_script({"verify function value exit script when false, 1/2, 0, 1, half", "mark"}));
   EXPECT_EQ(marks, 1);
   EXPECT_EQ(error_messages_number_of, 0);
-  EXPECT_TRUE(headless().log().empty());
+  EXPECT_TRUE(ui().log().empty());
   EXPECT_TRUE(verify_function_value("1", "1", "1", "edge"));  // both limits inclusive
 }
 
@@ -147,8 +146,8 @@ TEST_F(verification, value_above_the_maximum_warns_and_ends_only_the_exit_form) 
   // Items read from the lower-cased line.
   EXPECT_EQ(error_messages_text[0],
             "Warning: x value out of range!     Tolerated minimum: 0     Tolerated maximum: 1     Actual value: 2");
-  ASSERT_EQ(headless().log().size(), 1u);
-  EXPECT_EQ(headless().log()[0].text,
+  ASSERT_EQ(ui().log().size(), 1u);
+  EXPECT_EQ(ui().log()[0].text,
             "Warning: x value out of range!\n\r\n\rTolerated minimum: 0\n\rTolerated maximum: 1\n\r\n\rActual value: 2");
 
   EXPECT_TRUE(in.execute_script({"verify function value, 2, 0, 1, x value", "mark"}));
@@ -160,7 +159,7 @@ TEST_F(verification, value_below_the_minimum_lists_the_actual_value_first) {
   ASSERT_EQ(error_messages_number_of, 1);
   EXPECT_EQ(error_messages_text[0],
             "Warning: offset out of range!     Actual value: -3     Tolerated minimum: -1     Tolerated maximum: 1");
-  EXPECT_EQ(headless().log().at(0).text,
+  EXPECT_EQ(ui().log().at(0).text,
             "Warning: offset out of range!\n\r\n\rActual value: -3\n\r\n\rTolerated minimum: -1\n\rTolerated maximum: 1");
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/message_board.h"
+#include "core/tests/scripted_person.h"
 #include "core/user_interaction.h"
 #include "core/workbook_service.h"
 #include "engine/automation_protocol.h"
@@ -36,8 +37,6 @@ automation_reply call(automation_server& server, const std::string& member, std:
   r.args = std::move(args);
   return server.dispatch(r);
 }
-
-headless_interaction& headless() { return dynamic_cast<headless_interaction&>(user_interaction_service()); }
 
 class SpectrumCommands : public ::testing::Test {
  protected:
@@ -141,7 +140,7 @@ TEST_F(SpectrumCommands, ClipboardImportTakesTheGridAndRefusesOtherText) {
 TEST_F(SpectrumCommands, ExportOfTheSimulatedSpectrumWritesTheChosenFile) {
   m.update_data();
   const fs::path file = fs::temp_directory_path() / "simulated.std";
-  headless().queue_answer(file.string());
+  ui().queue_answer(file.string());
   EXPECT_TRUE(m.process_script_line("object command, R, export simulated spectrum"));
   ASSERT_TRUE(fs::exists(file));
   const spectrum_import_result back = import_spectrum_file(file.string(), 1, 0, {});
@@ -150,7 +149,7 @@ TEST_F(SpectrumCommands, ExportOfTheSimulatedSpectrumWritesTheChosenFile) {
   for (std::size_t i = 0; i < 7; ++i) EXPECT_NEAR(back.data->grid.values[i], r->y_data[i], 1e-4) << i;
   // A cancelled dialog writes nothing.
   fs::remove(file);
-  headless().queue_answer("<cancel>");
+  ui().queue_answer("<cancel>");
   EXPECT_TRUE(m.process_script_line("object command, R, export simulated spectrum"));
   EXPECT_FALSE(fs::exists(file));
 }

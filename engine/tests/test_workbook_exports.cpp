@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "core/message_board.h"
+#include "core/tests/scripted_person.h"
 #include "core/tests/test_folder.h"
 #include "core/user_interaction.h"
 #include "engine/engine_model.h"
@@ -22,8 +23,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-headless_interaction& ui() { return dynamic_cast<headless_interaction&>(user_interaction_service()); }
 
 TEST(WorkbookExports, AcquisitionColumnsFollowEachOtherUnderOneHeader) {
   show_error_message_popups = true;

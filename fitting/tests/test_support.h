@@ -1,7 +1,8 @@
 #pragma once
 // Test doubles of the fitting tests: an engine main window that answers
 // requests from a table, a workbook that records its cells, and stream
-// round trips at a chosen generation.
+// round trips at a chosen generation (the interaction service the tests
+// read, ui(), is core/tests/scripted_person.h's).
 
 #include <map>
 #include <memory>
@@ -16,20 +17,9 @@
 #include "core/object_stream.h"
 #include "core/tests/null_main_window.h"
 #include "core/tests/null_workbook.h"
+#include "core/tests/scripted_person.h"
 #include "core/user_interaction.h"
 #include "core/workbook_service.h"
-
-// A headless interaction service, installed at the first call, so that the
-// test program's questions and messages are logged instead of shown.
-inline headless_interaction& ui() {
-  static headless_interaction* h = [] {
-    auto p = std::make_unique<headless_interaction>();
-    headless_interaction* raw = p.get();
-    set_user_interaction_service(std::move(p));
-    return raw;
-  }();
-  return *h;
-}
 
 class test_engine : public null_main_window {
  public:

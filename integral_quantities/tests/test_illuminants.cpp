@@ -13,6 +13,7 @@
 #include "core/object_stream.h"
 #include "core/stream_strings.h"
 #include "core/tests/bounded_memory.h"
+#include "core/tests/scripted_person.h"
 #include "core/text_encoding.h"
 #include "core/user_interaction.h"
 #include "integral_quantities/color.h"
@@ -30,14 +31,13 @@ class Illuminants : public ::testing::Test {
     std::filesystem::create_directories(dir_);
     program_object_version = current_object_generation;
     file_object_version = current_object_generation;
-    headless().clear_log();
+    ui().clear_log();
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
-  static headless_interaction& headless() { return dynamic_cast<headless_interaction&>(user_interaction_service()); }
   static std::vector<std::string> messages() {
     std::vector<std::string> out;
-    for (const auto& q : headless().log()) out.push_back(q.text);
+    for (const auto& q : ui().log()) out.push_back(q.text);
     return out;
   }
   std::string write(const std::string& name, const std::string& text) {
@@ -128,7 +128,7 @@ TEST_F(Illuminants, TrailingSemicolonAndBadFields) {
   EXPECT_EQ(cf.xn[18][1], 0.0f);
 
   // A decimal comma is not a number; CR LF line ends are fine.
-  headless().clear_log();
+  ui().clear_log();
   cf.import_illuminants(write("comma.csv", file_text({"Comma"},
                                                      [](std::size_t, int j) {
                                                        return j == 10 ? std::string("12,5") : std::string("1.5e1");
@@ -146,7 +146,7 @@ TEST_F(Illuminants, TrailingSemicolonAndBadFields) {
 TEST_F(Illuminants, ShortFileIsRefusedAndChangesNothing) {
   cf.import_illuminants(write("one.csv", file_text({"Keep"}, [](std::size_t, int) { return std::string("50"); })));
   ASSERT_EQ(cf.no_illus(), 19);
-  headless().clear_log();
+  ui().clear_log();
   std::string shortened = "nm;New\n";
   for (int j = 0; j < 40; ++j) shortened += std::to_string(380 + 5 * j) + ";1\n";
   cf.import_illuminants(write("short.csv", shortened));
@@ -313,7 +313,7 @@ TEST_F(Illuminants, HugeFileIsRefusedBeforeItIsRead) {
   const auto huge = write("huge.csv", "x");
   std::filesystem::resize_file(huge, std::uint64_t{2} << 30);
   EXPECT_TRUE(in_bounded_child([&] {
-    headless().clear_log();
+    ui().clear_log();
     cf.import_illuminants(huge);
     bool told = false;
     for (const auto& m : messages())

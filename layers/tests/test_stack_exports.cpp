@@ -10,6 +10,7 @@
 
 #include "core/generations.h"
 #include "core/program_settings.h"
+#include "core/tests/scripted_person.h"
 #include "core/user_interaction.h"
 #include "layers/measured_coating_data.h"
 #include "layers/tests/stack_fixtures.h"
@@ -18,8 +19,6 @@ using namespace stack_testing;
 namespace fs = std::filesystem;
 
 namespace {
-
-headless_interaction& ui() { return dynamic_cast<headless_interaction&>(user_interaction_service()); }
 
 struct database_fixture : stack_fixture {
   fs::path D;

@@ -14,6 +14,7 @@
 #include "core/master_parameters.h"
 #include "core/program_settings.h"
 #include "core/tests/bounded_memory.h"
+#include "core/tests/scripted_person.h"
 #include "core/user_interaction.h"
 #include "layers/layer_dialogs.h"
 #include "layers/tests/stack_fixtures.h"
@@ -22,8 +23,6 @@ using namespace stack_testing;
 namespace fs = std::filesystem;
 
 namespace {
-
-headless_interaction& ui() { return dynamic_cast<headless_interaction&>(user_interaction_service()); }
 
 bool said(const std::string& text) {
   for (const auto& q : ui().log())

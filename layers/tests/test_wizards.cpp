@@ -12,6 +12,7 @@
 #include <numbers>
 
 #include "core/program_settings.h"
+#include "core/tests/scripted_person.h"
 #include "core/user_interaction.h"
 #include "layers/foil_wizard.h"
 #include "layers/glass_coating_wizard.h"
@@ -27,8 +28,6 @@ using namespace stack_testing;
 using cd = std::complex<double>;
 
 namespace {
-
-headless_interaction& ui() { return dynamic_cast<headless_interaction&>(user_interaction_service()); }
 
 // Glass of the wizards: 0.4 cm, n = 1.52, weak absorption.
 constexpr double n_glass = 1.52, kappa_glass = 2.0e-7, d_glass = 0.4;

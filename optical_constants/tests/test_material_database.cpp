@@ -9,6 +9,7 @@
 #include "core/message_board.h"
 #include "core/tests/bounded_memory.h"
 #include "core/tests/huge_files.h"
+#include "core/tests/scripted_person.h"
 #include "core/tests/test_folder.h"
 #include "core/type_registry.h"
 #include "core/user_interaction.h"
@@ -27,10 +28,9 @@ struct MaterialDatabase : testing::Test {
     language = 1;
     root_ = make_test_folder("material_db");
     std::filesystem::create_directories(root_ / "materials");
-    headless().clear_log();
+    ui().clear_log();
   }
   void TearDown() override { std::filesystem::remove_all(root_); }
-  static headless_interaction& headless() { return dynamic_cast<headless_interaction&>(user_interaction_service()); }
   std::string folder() const { return (root_ / "materials").string() + "/"; }
   static bool board_has(const std::string& text) {
     for (const auto& l : message_board().lines())
@@ -92,7 +92,7 @@ TEST_F(MaterialDatabase, EveryTypeRoundTripsThroughTheFolder) {
       mixture->mix_para().assign_particle(particle);
     }
   for (int i = 1; i < list.item_count(); ++i) ASSERT_TRUE(list.database_export_single(i, "DF of", true)) << i;
-  EXPECT_TRUE(headless().log().empty());  // silent: no author, no comment
+  EXPECT_TRUE(ui().log().empty());  // silent: no author, no comment
 
   const auto header = parse_material_header(*read_file_text(folder() + "db Gas.oc"));
   ASSERT_TRUE(header);
@@ -136,17 +136,17 @@ TEST_F(MaterialDatabase, QuestionsOverwriteAndRefusedNames) {
   list.set_database_path(root_.string());
   list.new_item("Imported dielectric function")->change_name("Glass");
   // Not silent: author and comment are asked.
-  headless().queue_answer("Someone");
-  headless().queue_answer("clear float");
+  ui().queue_answer("Someone");
+  ui().queue_answer("clear float");
   ASSERT_TRUE(list.database_export_single(1, "DF of", false));
   auto h = parse_material_header(*read_file_text(folder() + "Glass.oc"));
   EXPECT_EQ(h->author, "Someone");
   EXPECT_EQ(h->comment, "clear float");
   // An existing item is overwritten only after Yes, also when silent.
-  headless().queue_answer("no");
+  ui().queue_answer("no");
   EXPECT_FALSE(list.database_export_single(1, "DF of", true));
   EXPECT_EQ(parse_material_header(*read_file_text(folder() + "Glass.oc"))->author, "Someone");
-  headless().queue_answer("yes");
+  ui().queue_answer("yes");
   EXPECT_TRUE(list.database_export_single(1, "DF of", true));
   EXPECT_TRUE(parse_material_header(*read_file_text(folder() + "Glass.oc"))->author.empty());
 
@@ -163,7 +163,7 @@ TEST_F(MaterialDatabase, QuestionsOverwriteAndRefusedNames) {
   // answered question exports.
   list.the_list[1]->change_name("Glass2");
   list.grid_row = 2;
-  headless().queue_answer("<cancel>");
+  ui().queue_answer("<cancel>");
   list.database_export_action(false);
   EXPECT_FALSE(list.df_in_database("Glass2"));
   list.database_export_action(false);
@@ -189,7 +189,7 @@ TEST_F(MaterialDatabase, DamagedFilesLeaveTheListAsItWas) {
   EXPECT_FALSE(other.database_import_file("Odd"));
   EXPECT_EQ(other.item_count(), 1);
   // The menu import reports the failure.
-  headless().queue_answer("Missing");
+  ui().queue_answer("Missing");
   other.Import1Click();
   EXPECT_TRUE(board_has("Database import of Missing failed!"));
 }

@@ -67,8 +67,6 @@ namespace {
   install_simulation_windows();
 });
 
-headless_interaction& headless() { return dynamic_cast<headless_interaction&>(user_interaction_service()); }
-
 template <class W>
 W* window_of(vexor_object& o) {
   o.show();
@@ -77,7 +75,7 @@ W* window_of(vexor_object& o) {
 }
 
 bool logged(const std::string& text) {
-  for (const auto& q : headless().log())
+  for (const auto& q : ui().log())
     if (q.text.find(text) != std::string::npos) return true;
   return false;
 }
@@ -108,8 +106,8 @@ class EllipsometryWindows : public ::testing::Test {
   void SetUp() override {
     configuration_still_ok = true;
     show_error_message_popups = false;
-    headless().set_log_to_board(false);
-    headless().clear_log();
+    ui().set_log_to_board(false);
+    ui().clear_log();
     // Air / 120 nm film / glass substrate.
     add_layer<halfspace>(film_stack, air, 0.0f);
     add_layer<thin_film>(film_stack, film, 120e-7f);
@@ -237,7 +235,7 @@ TEST_F(EllipsometryWindows, FilesAndWorkbookFillTheMeasuredChannels) {
   const fs::path xy = dir / "measured.xy";
   std::ofstream(xy) << "500,20,-40\n400,10,-20\n";
   e.last_import_filter_index = 2;
-  headless().queue_answer(xy.string());
+  ui().queue_answer(xy.string());
   ASSERT_TRUE(trigger_command(w, "import.from_file"));
   EXPECT_EQ(e.no_exp_points, 2);
   EXPECT_FLOAT_EQ(e.exp_min, 400.0f);
@@ -247,12 +245,12 @@ TEST_F(EllipsometryWindows, FilesAndWorkbookFillTheMeasuredChannels) {
   // The simulated channels to a standard file, and back as measured data.
   const fs::path std_file = dir / "simulated.std";
   e.last_export_filter_index = 1;
-  headless().queue_answer(std_file.string());
-  headless().queue_answer("12 6");  // width and decimals
+  ui().queue_answer(std_file.string());
+  ui().queue_answer("12 6");  // width and decimals
   ASSERT_TRUE(trigger_command(w, "export.to_file"));
   ASSERT_TRUE(fs::exists(std_file));
   e.last_import_filter_index = 1;
-  headless().queue_answer(std_file.string());
+  ui().queue_answer(std_file.string());
   ASSERT_TRUE(trigger_command(w, "import.from_file"));
   ASSERT_EQ(e.no_exp_points, e.no_points);
   EXPECT_NEAR(e.psi_exp[70], e.y_data[70], 1e-5f);
@@ -357,10 +355,10 @@ TEST_F(EllipsometryWindows, AWoollamFileIsComparedInTheQuantitiesOfTheSpectrumTy
   QTest::keyClicks(w->angle_editor, "60");
   QTest::keyClick(w->angle_editor, Qt::Key_Return);
   EXPECT_FLOAT_EQ(g.incidence_angle, 60.0f);
-  headless().clear_log();
-  headless().queue_answer(file.string());
+  ui().clear_log();
+  ui().queue_answer(file.string());
   ASSERT_TRUE(trigger_command(w, "import.from_file"));
-  EXPECT_TRUE(headless().log().size() == 1) << "a message after the import";
+  EXPECT_TRUE(ui().log().size() == 1) << "a message after the import";
   ASSERT_EQ(g.no_exp_points, 5);
   const auto [psi60, delta60] = substrate_psi_delta({1.5, 0.0}, 60.0);
   const double r = std::numbers::pi / 180.0;
@@ -441,7 +439,7 @@ TEST_F(EllipsometryWindows, PseudoOpticalConstantsOfABareSubstrateBecomeItsMater
     EXPECT_NEAR(nk.k[i], 0.0f, 2e-3f);
   }
 
-  headless().queue_answer("Pseudo glass");
+  ui().queue_answer("Pseudo glass");
   ASSERT_TRUE(trigger_command(w, "actions.pseudo_bottom_halfspace"));
   vexor_object* made = materials.object_from_name("Pseudo glass");
   ASSERT_NE(made, nullptr);

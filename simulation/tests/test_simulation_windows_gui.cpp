@@ -67,8 +67,6 @@ namespace {
   install_simulation_windows();
 });
 
-headless_interaction& headless() { return dynamic_cast<headless_interaction&>(user_interaction_service()); }
-
 template <class W>
 W* window_of(vexor_object& o) {
   o.show();
@@ -81,7 +79,7 @@ class SimulationWindows : public ::testing::Test {
   void SetUp() override {
     configuration_still_ok = true;
     show_error_message_popups = false;
-    headless().set_log_to_board(false);
+    ui().set_log_to_board(false);
     // Air / 80 nm film / 4 mm glass / air.
     add_layer<halfspace>(stack, air, 0.0f);
     add_layer<thin_film>(stack, film, 80e-7f);
@@ -174,38 +172,38 @@ TEST_F(SimulationWindows, SpectrumWindowDrivesTheSimulation) {
   ASSERT_TRUE(trigger_command(w, "recalc"));
 
   // Options: resolution and the interval amplitude length are asked for.
-  headless().queue_answer("no number");
+  ui().queue_answer("no number");
   QAction* resolution = command_action(w, "options.resolution");
   ASSERT_NE(resolution, nullptr);
   resolution->trigger();  // not a number: nothing without a person to ask again
   EXPECT_EQ(r.resolution, 0.0f);
-  headless().queue_answer("20");
+  ui().queue_answer("20");
   resolution->trigger();
   EXPECT_FLOAT_EQ(r.resolution, 20.0f);
-  headless().queue_answer("150");
+  ui().queue_answer("150");
   ASSERT_TRUE(trigger_command(w, "options.interval_amplitude.set_interval"));
   EXPECT_FLOAT_EQ(r.interval_amplitude_base_length, 150.0f);
-  headless().queue_answer("4");
+  ui().queue_answer("4");
   ASSERT_TRUE(trigger_command(w, "options.difference.pen"));
   EXPECT_EQ(r.difference_pen, 4);
   // The smoothing range: the maximum must lie above the minimum, and a
   // minimum too small for the field (it would be kept as 0) is refused.
   // Unattended, a refused answer is told and the current value stays.
-  headless().clear_log();
-  headless().queue_answer("1e-50");
+  ui().clear_log();
+  ui().queue_answer("1e-50");
   ASSERT_TRUE(trigger_command(w, "options.smoothing_minimum"));
   EXPECT_FLOAT_EQ(r.smooth_wn_min, 500.0f);
-  headless().queue_answer("400");
+  ui().queue_answer("400");
   ASSERT_TRUE(trigger_command(w, "options.smoothing_maximum"));
   EXPECT_FLOAT_EQ(r.smooth_wn_max, 5000.0f);
-  headless().queue_answer("0");
+  ui().queue_answer("0");
   ASSERT_TRUE(trigger_command(w, "options.smoothing_operations"));
   EXPECT_EQ(r.smooth_times, 1);
-  headless().queue_answer("600");
+  ui().queue_answer("600");
   ASSERT_TRUE(trigger_command(w, "options.smoothing_maximum"));
   EXPECT_FLOAT_EQ(r.smooth_wn_max, 600.0f);
   std::vector<std::string> refusals;
-  for (const auto& q : headless().log())
+  for (const auto& q : ui().log())
     if (q.kind != "input") refusals.push_back(q.text);
   EXPECT_EQ(refusals, (std::vector<std::string>{"1e-50 cannot be stored: a number other than 0 must lie between "
                                                 "1.175494E-38 and 3.402823E38 in magnitude. Try again!",
@@ -367,16 +365,16 @@ TEST_F(SimulationWindows, EveryExportOfTheSpectrumWindowReadsBackThroughItsImpor
     SCOPED_TRACE(f.file);
     const fs::path file = dir / f.file;
     r.last_export_filter_index = f.export_index;
-    headless().queue_answer(file.string());
-    headless().clear_log();
+    ui().queue_answer(file.string());
+    ui().clear_log();
     ASSERT_TRUE(trigger_command(w, "export.to_file"));
-    for (const auto& q : headless().log())
+    for (const auto& q : ui().log())
       if (q.kind.find("file") == std::string::npos) ADD_FAILURE() << q.kind << ": " << q.caption << ": " << q.text;
     ASSERT_TRUE(fs::exists(file));
     r.experiment->set_data(500.0f, 600.0f, {0.5f, 0.5f});  // something else before the import
     r.last_import_failed = false;
     r.experiment->last_import_filter_index = f.import_index;
-    headless().queue_answer(file.string());
+    ui().queue_answer(file.string());
     ASSERT_TRUE(trigger_command(w, "import.from_file"));
     EXPECT_FALSE(r.last_import_failed);
     ASSERT_EQ(r.experiment->no_points, r.no_points);
@@ -460,7 +458,7 @@ TEST_F(SimulationWindows, AngleScanAndXrrCurvesOpenInTheSpectrumWindow) {
   const fs::path broken = fs::temp_directory_path() / "broken.xrdml";
   std::ofstream(broken) << "<xrdMeasurements>no data</xrdMeasurements>";
   const std::vector<float> kept = xrr.experiment->y_data;
-  headless().queue_answer(broken.string());
+  ui().queue_answer(broken.string());
   ASSERT_TRUE(trigger_command(wx, "import.from_xrdml_file"));
   EXPECT_EQ(xrr.experiment->y_data, kept);
   fs::remove(broken);
@@ -469,7 +467,7 @@ TEST_F(SimulationWindows, AngleScanAndXrrCurvesOpenInTheSpectrumWindow) {
   std::ofstream(good) << "<xrdMeasurement><positions axis=\"Omega\" unit=\"deg\">\n<startPosition>0.1</startPosition>\n"
                          "<endPosition>0.3</endPosition></positions>\n<intensities unit=\"counts\">10 20 40</intensities>"
                          "</dataPoints>";
-  headless().queue_answer(good.string());
+  ui().queue_answer(good.string());
   ASSERT_TRUE(trigger_command(wx, "import.from_xrdml_file"));
   EXPECT_EQ(xrr.experiment->y_data, (std::vector<float>{0.25f, 0.5f, 1.0f}));
   EXPECT_FLOAT_EQ(xrr.experiment->min, 0.1f);

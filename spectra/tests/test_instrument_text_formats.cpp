@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/tests/scripted_person.h"
 #include "core/user_interaction.h"
 #include "spectra/instrument_text_formats.h"
 #include "spectra/data_column_field.h"
@@ -21,12 +22,6 @@ std::string lines(std::initializer_list<std::string> l) {
   std::string s;
   for (const auto& x : l) s += x + "\r\n";
   return s;
-}
-
-headless_interaction& headless() {
-  auto* h = dynamic_cast<headless_interaction*>(&user_interaction_service());
-  if (!h) throw std::runtime_error("no headless interaction");
-  return *h;
 }
 
 std::string first_box(const spectrum_import_result& r) { return r.messages.boxes.empty() ? "" : r.messages.boxes[0]; }
@@ -64,10 +59,10 @@ TEST(Wvase32Files, TypeAngleAndUnit) {
             "Error: The WVASE32 file holds ellipsometric data (rows without a type tag: Psi and Delta), no uT data. "
             "It is read by ellipsometry spectra.");
   // An empty type is asked for (unattended: uT).
-  headless().clear_log();
+  ui().clear_log();
   ASSERT_TRUE(read_wvase32_text(f, "", -1.0f).ok());
-  ASSERT_EQ(headless().log().size(), 1u);
-  EXPECT_EQ(headless().log()[0].caption, "Import WVASE32 data");
+  ASSERT_EQ(ui().log().size(), 1u);
+  EXPECT_EQ(ui().log()[0].caption, "Import WVASE32 data");
 }
 
 TEST(Wvase32Files, ExportWritesTheLinesAndReadsBack) {
@@ -208,7 +203,7 @@ std::string ultrascan_with_header() {
 
 TEST(UltraScanFiles, HeaderLayoutOldLayoutAndSampleChoice) {
   // 31 wavelength columns after three label columns; sample 2 without a question.
-  headless().clear_log();
+  ui().clear_log();
   const spectrum_import_result two = read_ultrascan_text(ultrascan_with_header(), 2);
   ASSERT_TRUE(two.ok());
   ASSERT_EQ(two.data->grid.values.size(), 31u);
@@ -216,13 +211,13 @@ TEST(UltraScanFiles, HeaderLayoutOldLayoutAndSampleChoice) {
   EXPECT_EQ(two.data->grid.max, 700.0f);
   EXPECT_EQ(two.data->grid.values.front(), 2400.0f);
   EXPECT_EQ(two.data->grid.values.back(), 2700.0f);
-  EXPECT_TRUE(headless().log().empty());
+  EXPECT_TRUE(ui().log().empty());
   // Option 0 asks with the sample list; unattended the first sample is taken.
   const spectrum_import_result asked = read_ultrascan_text(ultrascan_with_header(), 0);
   ASSERT_TRUE(asked.ok());
   EXPECT_EQ(asked.data->grid.values.front(), 1400.0f);
-  ASSERT_EQ(headless().log().size(), 1u);
-  EXPECT_EQ(headless().log()[0].caption, "HunterLab UltraScan data import");
+  ASSERT_EQ(ui().log().size(), 1u);
+  EXPECT_EQ(ui().log()[0].caption, "HunterLab UltraScan data import");
   // Old layout: a label and 40 values for 360 .. 750 nm.
   std::string old = "\"S1\"";
   for (int i = 0; i < 40; ++i) old += "," + std::to_string(i);
@@ -244,7 +239,7 @@ TEST(MinoltaFiles, ColumnOfThe360nmHeader) {
     return s;
   };
   // One sample: no question; "360nm" in column 6 gives columns 6 to 44.
-  headless().clear_log();
+  ui().clear_log();
   const spectrum_import_result one = read_minolta_text(lines({head, sample(1)}), 0);
   ASSERT_TRUE(one.ok());
   EXPECT_EQ(one.data->grid.values.size(), 39u);
@@ -252,11 +247,11 @@ TEST(MinoltaFiles, ColumnOfThe360nmHeader) {
   EXPECT_EQ(one.data->grid.max, 740.0f);
   EXPECT_EQ(one.data->grid.values[3], 1.3f);
   EXPECT_TRUE(one.data->marks_data_changed);
-  EXPECT_TRUE(headless().log().empty());
+  EXPECT_TRUE(ui().log().empty());
   // Two samples and option 0: the list is shown; option 2 reads the second.
   ASSERT_TRUE(read_minolta_text(lines({head, sample(1), sample(2)}), 0).ok());
-  ASSERT_EQ(headless().log().size(), 1u);
-  EXPECT_EQ(headless().log()[0].caption, "Select Minolta spectrum");
+  ASSERT_EQ(ui().log().size(), 1u);
+  EXPECT_EQ(ui().log()[0].caption, "Select Minolta spectrum");
   EXPECT_EQ(read_minolta_text(lines({head, sample(1), sample(2)}), 2).data->grid.values[0], 2.0f);
   EXPECT_EQ(first_box(read_minolta_text(lines({"a\tb", sample(1)}), 1)),
             "Error reading Minolta data: Could not identify data column");
@@ -465,11 +460,11 @@ TEST(CustomerFormats, OneToFour) {
   EXPECT_EQ(f2.data->grid.max, 800.0f);
   EXPECT_EQ(f2.data->grid.values, (std::vector<float>{3, 4, 5}));
   EXPECT_EQ(first_box(read_special_4_text(four, 4)), customer_structure_message);
-  headless().clear_log();
+  ui().clear_log();
   EXPECT_EQ(read_special_4_text(four, 0).data->grid.values, (std::vector<float>{1, 2}));
-  ASSERT_EQ(headless().log().size(), 1u);
-  EXPECT_EQ(headless().log()[0].caption, "Select input spectrum");
-  EXPECT_EQ(headless().log()[0].text, "Select from the range 1 ... 3: ");
+  ASSERT_EQ(ui().log().size(), 1u);
+  EXPECT_EQ(ui().log()[0].caption, "Select input spectrum");
+  EXPECT_EQ(ui().log()[0].text, "Select from the range 1 ... 3: ");
 }
 
 std::string kanal_file(bool rising) {

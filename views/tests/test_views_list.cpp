@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "core/generations.h"
+#include "core/tests/scripted_person.h"
 #include "core/user_interaction.h"
 #include "views/field_view.h"
 #include "views/tests/view_test_support.h"
@@ -11,14 +12,12 @@
 
 namespace {
 
-headless_interaction& headless() { return dynamic_cast<headless_interaction&>(user_interaction_service()); }
-
 class ViewsList : public ::testing::Test {
  protected:
   void SetUp() override {
     register_test_view_types();
     views.owner = &engine;
-    headless().clear_log();
+    ui().clear_log();
   }
   TView_list* add_page(const std::string& caption) {
     views.grid_row = 0;
@@ -49,13 +48,13 @@ TEST_F(ViewsList, ProtectedPagesNeedTheirPassword) {
   auto* secret = add_page("Secret");
   secret->password = page_password_form("pw");
   views.grid_row = 1;
-  headless().queue_answer("wrong");
+  ui().queue_answer("wrong");
   views.select_view("secret");
   EXPECT_EQ(views.grid_row, 1);
-  headless().queue_answer("<cancel>");
+  ui().queue_answer("<cancel>");
   views.select_view("secret");
   EXPECT_EQ(views.grid_row, 1);
-  headless().queue_answer("pw");
+  ui().queue_answer("pw");
   views.select_view("secret");
   EXPECT_EQ(views.grid_row, 2);
 }
