@@ -54,6 +54,13 @@ class scripted_person : public headless_interaction {
 // scripted person (the test programs install the headless one at start).
 inline headless_interaction& ui() { return dynamic_cast<headless_interaction&>(user_interaction_service()); }
 
+// True when a question or message of `person` holds `part` in its text.
+inline bool logged(const headless_interaction& person, const std::string& part) {
+  for (const auto& q : person.log())
+    if (q.text.find(part) != std::string::npos) return true;
+  return false;
+}
+
 // A person of type P as the program's interaction service, its questions
 // kept in its own log rather than on the message board; `previous`, when
 // given, receives the service it replaced.

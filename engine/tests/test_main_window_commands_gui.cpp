@@ -74,12 +74,6 @@ namespace {
 [[maybe_unused]] const auto* const qt_env =
     add_window_test_environment("test_main_window_commands_gui", install_program_windows);
 
-bool logged(headless_interaction& person, const std::string& text) {
-  for (const auto& q : person.log())
-    if (q.text.find(text) != std::string::npos) return true;
-  return false;
-}
-
 // A film of 150 nm, its spectrum to 2500 nm: the spectra page shows its fringes.
 const film_window_setup wide{.thickness_nm = 150.0f, .to_nm = 2500.0f, .points = 200, .width = 1100, .height = 760};
 

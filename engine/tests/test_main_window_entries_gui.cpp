@@ -87,12 +87,6 @@ namespace {
 [[maybe_unused]] const auto* const qt_env =
     add_window_test_environment("test_main_window_entries_gui", install_program_windows);
 
-bool logged(headless_interaction& person, const std::string& text) {
-  for (const auto& q : person.log())
-    if (q.text.find(text) != std::string::npos) return true;
-  return false;
-}
-
 // The main window's entry of that command, as a person finds it: there and
 // not greyed out.
 QAction* command(QWidget* w, const char* id) {

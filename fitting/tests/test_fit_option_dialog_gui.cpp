@@ -31,11 +31,7 @@ class FitOptionDialog : public ::testing::Test {
     person = &install_scripted_person(&previous);
   }
   void TearDown() override { set_user_interaction_service(std::move(previous)); }
-  bool told(const std::string& part) const {
-    for (const auto& q : person->log())
-      if (q.text.find(part) != std::string::npos) return true;
-    return false;
-  }
+  bool told(const std::string& part) const { return logged(*person, part); }
   scripted_person* person = nullptr;
   std::unique_ptr<user_interaction> previous;
 };

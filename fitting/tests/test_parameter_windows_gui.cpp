@@ -48,12 +48,6 @@ void screenshot(QWidget& w, const std::string& name) {
   ASSERT_TRUE(w.grab().save(QString::fromStdString(std::string(SCREENSHOT_DIR) + "/" + name + ".png")));
 }
 
-bool logged(const std::string& part) {
-  for (const auto& q : ui().log())
-    if (q.text.find(part) != std::string::npos) return true;
-  return false;
-}
-
 // Two masters fitted to the minimum of (A - 3)^2 + (B - 5.2)^2.
 struct two_masters {
   fit_test_engine e;
@@ -135,13 +129,13 @@ TEST(ParameterWindows, FitParameterListMenusKeysAndButtonsActOnTheList) {
   ui().clear_log();
   ui().queue_answer((fs::temp_directory_path() / "missing.fpv").string());
   ASSERT_TRUE(trigger_command(&w, "file.import_fpv"));
-  EXPECT_TRUE(logged("could not be read"));
+  EXPECT_TRUE(logged(ui(), "could not be read"));
   EXPECT_FLOAT_EQ(t.e.m(0), a);
   fs::remove(file);
   // Without an engine main window the JSON exchange is not available.
   ui().clear_log();
   ASSERT_TRUE(trigger_command(&w, "file.export_json"));
-  EXPECT_TRUE(logged("not available"));
+  EXPECT_TRUE(logged(ui(), "not available"));
 
   // Cells are edited in place: the value, then the high limit.
   w.grid->item(0, 1)->setText("4.25");
@@ -230,7 +224,7 @@ TEST(ParameterWindows, FitParameterSetsTakeEditsAndPickedFiles) {
   sets.owner = nullptr;
   ui().clear_log();
   ASSERT_TRUE(trigger_command(&w, "edit.pick_file"));
-  EXPECT_TRUE(logged("VEXOR not found as owner of this list!"));
+  EXPECT_TRUE(logged(ui(), "VEXOR not found as owner of this list!"));
   w.hide();
 }
 
@@ -300,7 +294,7 @@ TEST(ParameterWindows, TwoParameterVariationDialogBindsBothParametersAndReadsIts
   d.export_box->setChecked(true);
   ui().clear_log();
   d.take_values();
-  EXPECT_TRUE(logged("Error! three could not be converted to a number! Try again."));
+  EXPECT_TRUE(logged(ui(), "Error! three could not be converted to a number! Try again."));
   EXPECT_EQ(v.sc_parameter_variation_1_np, 7);  // kept
   EXPECT_EQ(v.sc_parameter_variation_2_np, 4);
   EXPECT_FLOAT_EQ(v.sc_parameter_variation_2_min, -1.5f);

@@ -74,12 +74,6 @@ W* window_of(vexor_object& o) {
   return dynamic_cast<W*>(o.window());
 }
 
-bool logged(const std::string& text) {
-  for (const auto& q : ui().log())
-    if (q.text.find(text) != std::string::npos) return true;
-  return false;
-}
-
 // A sheet of cells from row 1, column 1 (the cursor stands at 0, 0).
 class cell_workbook : public null_workbook {
  public:
@@ -282,7 +276,7 @@ TEST_F(EllipsometryWindows, FilesAndWorkbookFillTheMeasuredChannels) {
   book.cells[{1, 1}] = "1";
   book.cells[{2, 1}] = "2";
   ASSERT_TRUE(trigger_command(w, "workbook.import_measured"));
-  EXPECT_TRUE(logged("Warning: not enough data points!"));
+  EXPECT_TRUE(logged(ui(), "Warning: not enough data points!"));
   EXPECT_EQ(e.no_exp_points, 3);
   EXPECT_FLOAT_EQ(e.exp_max, 500.0f);
 }
@@ -455,7 +449,7 @@ TEST_F(EllipsometryWindows, PseudoOpticalConstantsOfABareSubstrateBecomeItsMater
   // Other display types cannot give tan Psi and cos Delta.
   e.spectrum_type = 2;
   EXPECT_FALSE(e.generate_vav_object());
-  EXPECT_TRUE(logged("Error: The current settings do not allow to store tan(Psi) and cos(Delta) in a VAV object!"));
+  EXPECT_TRUE(logged(ui(), "Error: The current settings do not allow to store tan(Psi) and cos(Delta) in a VAV object!"));
   e.spectrum_type = 0;
   e.layer_stack = &film_stack;
 }
