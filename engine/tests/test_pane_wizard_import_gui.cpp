@@ -45,8 +45,6 @@ namespace {
   install_tool_dialogs();
 });
 
-headless_interaction& ui() { return dynamic_cast<headless_interaction&>(user_interaction_service()); }
-
 TEST(PaneWizardImportWindow, OstrandEntryOpensTheWizardWithTheReflectance) {
   const fs::path dir = make_test_folder("pane_wizard_import_gui");
   const program_settings settings_before = program_wide_settings();
