@@ -106,6 +106,7 @@ inline void type_file_name(QFileDialog& d, const std::string& path) {
 
 // Clicks the toolbar button of an action as a person does.
 inline void click_toolbar_button(QWidget* window, QAction* action) {
+  ASSERT_NE(action, nullptr);
   for (QToolBar* bar : window->findChildren<QToolBar*>())
     if (QWidget* button = bar->widgetForAction(action)) {
       QTest::mouseClick(button, Qt::LeftButton);
