@@ -17,7 +17,8 @@
 //                             engine instances at the shipped polling
 //                             interval of 1000 ms: samples per second and
 //                             engine (a hand-over per timer tick caps it at 1);
-//   BM_hand_over_burst/N      a burst of 200 samples of one coating worked
+//   BM_hand_over_burst/N      three bursts of 200 samples of one coating,
+//                             each dropped once the last is filed and worked
 //                             off by N engine instances, the station driven
 //                             as the window drives it (a polling tick every
 //                             1000 ms, the engines' answers in between) with
@@ -309,8 +310,9 @@ BENCHMARK(BM_samples_per_second_per_engine)->Arg(1)->Arg(2)->Iterations(2)->UseM
 // the rate is the one while the others wait. The burst's samples are of one
 // coating (the film values of the first demo sample, each with its own
 // noise): whichever earlier result a fit starts from, it takes about the
-// same work, so one, two and four engines are given the same work. One
-// iteration: the rest of the burst is left to the station's close.
+// same work, so one, two and four engines are given the same work. Where
+// `counted` is less than `burst`, the rest of the burst is left to the
+// station's close.
 void hand_over(benchmark::State& state, int engines, int burst, int counted, bool from_first_result) {
   demo_station s(engines, 40, 1000, -1);
   if (!s.ok()) {
@@ -354,7 +356,7 @@ void hand_over(benchmark::State& state, int engines, int burst, int counted, boo
 void BM_hand_over_burst(benchmark::State& state) {
   hand_over(state, static_cast<int>(state.range(0)), 200, 200, false);
 }
-BENCHMARK(BM_hand_over_burst)->Arg(1)->Arg(2)->Arg(4)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_hand_over_burst)->Arg(1)->Arg(2)->Arg(4)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_hand_over_backlog(benchmark::State& state) {
   hand_over(state, 4, static_cast<int>(state.range(0)), 40, true);
