@@ -9,12 +9,37 @@
 
 #include <atomic>
 #include <ctime>
+#include <functional>
 #include <thread>
 
 namespace e2e {
 namespace {
 
-class StationEndToEnd : public station_fixture {};
+class StationEndToEnd : public station_fixture {
+ protected:
+  // The first filing is held after its "analyzed" step until the R file of
+  // sample `next` has left "new" (taken into "in progress"), up to 30 s;
+  // `while_held` runs then, on the filing's lane. What it saw lives as long
+  // as the fixture, past the station's close.
+  struct held_filing {
+    std::atomic<bool> held{false}, taken_meanwhile{false};
+  };
+  held_filing& hold_first_filing_until_taken(const truth& next, std::function<void()> while_held = {}) {
+    held_filing& h = *held_.emplace_back(std::make_unique<held_filing>());
+    const std::string r = next.sample + "___R" + result_name(next).substr(next.sample.size());
+    const fs::path in_new = head("new") / (r.substr(0, r.size() - 4) + ".std");
+    options.filing_step = [&h, in_new, while_held](const std::string& step) {
+      if (step != "analyzed" || h.held.exchange(true)) return;
+      const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      while (fs::exists(in_new) && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      h.taken_meanwhile = !fs::exists(in_new);
+      if (while_held) while_held();
+    };
+    return h;
+  }
+  std::vector<std::unique_ptr<held_filing>> held_;
+};
 
 TEST_F(StationEndToEnd, OneEngineFitsEverySampleAndFilesItsMeasurements) {
   make_product();
@@ -99,23 +124,15 @@ TEST_F(StationEndToEnd, AnEngineTakesItsNextSampleWhileItsLastResultIsFiled) {
   make_product();
   const auto samples = measure(2);
   const std::string first = result_name(samples[0]), first_stem = first.substr(0, first.size() - 4);
-  const std::string second_r = samples[1].sample + "___R" + result_name(samples[1]).substr(samples[1].sample.size());
-  const fs::path second_in_new = head("new") / (second_r.substr(0, second_r.size() - 4) + ".std");
-  std::atomic<bool> held{false}, taken_meanwhile{false}, first_spectra_waited{false};
-  options.filing_step = [&](const std::string& step) {
-    if (step != "analyzed" || held.exchange(true)) return;
-    // Up to 30 s for the second sample to leave "new" (taken into "in progress").
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (fs::exists(second_in_new) && std::chrono::steady_clock::now() < end)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    taken_meanwhile = !fs::exists(second_in_new);
+  std::atomic<bool> first_spectra_waited{false};
+  const held_filing& h = hold_first_filing_until_taken(samples[1], [&] {
     first_spectra_waited = files_in(head("in progress"), ".std").size() >= 2 &&
                            fs::exists(head("in progress") / (first_stem + ".filing"));
-  };
+  });
   start_station(1);
   ASSERT_TRUE(run_until([&] { return results().size() == samples.size(); }, 90.0));
-  EXPECT_TRUE(held);
-  EXPECT_TRUE(taken_meanwhile);
+  EXPECT_TRUE(h.held);
+  EXPECT_TRUE(h.taken_meanwhile);
   EXPECT_TRUE(first_spectra_waited);
   for (const auto& t : samples) expect_fitted(t);
   expect_road_empty();
@@ -153,19 +170,10 @@ TEST_F(StationEndToEnd, ASampleTakenWhileTheLastResultIsFiledStartsFromThatResul
   make_product();
   const auto both = measure(2);
   ASSERT_EQ(both[1].sample, second[0].sample);
-  const std::string second_r = both[1].sample + "___R" + result_name(both[1]).substr(both[1].sample.size());
-  const fs::path second_in_new = head("new") / (second_r.substr(0, second_r.size() - 4) + ".std");
-  std::atomic<bool> held{false}, taken_meanwhile{false};
-  options.filing_step = [&](const std::string& step) {
-    if (step != "analyzed" || held.exchange(true)) return;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (fs::exists(second_in_new) && std::chrono::steady_clock::now() < end)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    taken_meanwhile = !fs::exists(second_in_new);
-  };
+  const held_filing& h = hold_first_filing_until_taken(both[1]);
   start_station(1);
   ASSERT_TRUE(run_until([&] { return results().size() == 2; }, 90.0));
-  ASSERT_TRUE(taken_meanwhile);
+  ASSERT_TRUE(h.taken_meanwhile);
   EXPECT_EQ(told_start_deviation(*station, both[1].sample), after_filing);
   for (const auto& t : both) expect_fitted(t);
 }
