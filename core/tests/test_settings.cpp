@@ -11,6 +11,7 @@
 #include "core/program_settings.h"
 #include "core/secret_store.h"
 #include "core/settings_pairs.h"
+#include "core/tests/scoped_environment.h"
 #include "core/tests/scripted_person.h"
 #include "core/user_interaction.h"
 
@@ -241,9 +242,7 @@ TEST_F(temporary_folder, SaveWritesTheTableInOrderAndLoadsBack) {
 }
 
 TEST_F(temporary_folder, ProgramSettingsLiveInThePerUserFolder) {
-  const char* old_home = std::getenv("XDG_CONFIG_HOME");
-  const std::string saved = old_home ? old_home : "";
-  setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+  const scoped_environment_variable config_home("XDG_CONFIG_HOME", folder);
   ASSERT_TRUE(create_folder(application_directory()));
   program_wide_settings().default_window_width = 640;
   EXPECT_TRUE(save_default_values());
@@ -253,11 +252,6 @@ TEST_F(temporary_folder, ProgramSettingsLiveInThePerUserFolder) {
   EXPECT_TRUE(load_default_values());
   EXPECT_EQ(program_wide_settings().default_window_width, 640);
   program_wide_settings() = program_settings{};
-  if (old_home) {
-    setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
-  } else {
-    unsetenv("XDG_CONFIG_HOME");
-  }
 }
 
 TEST_F(temporary_folder, UnreadableFileLeavesTheSettingsAsTheyWere) {

@@ -17,6 +17,7 @@
 #include "core/file_access.h"
 #include "core/folders.h"
 #include "core/tests/bounded_memory.h"
+#include "core/tests/scoped_environment.h"
 #include "core/tests/scripted_person.h"
 #include "core/message_board.h"
 #include "core/text_routines.h"
@@ -812,9 +813,7 @@ TEST_F(BatchFitEngine, CumulativeZeissFileGivesOneSamplePerLineAndADamagedOneIsR
 }
 
 TEST_F(BatchFitEngine, TemplateSaveAndLoadRoundTripAndStartValuePageIsSelected) {
-  const char* old = std::getenv("XDG_CONFIG_HOME");
-  const std::string saved = old ? old : "";
-  ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+  const scoped_environment_variable config_home("XDG_CONFIG_HOME", (dir / "config").string());
   fs::create_directories(fs::path(application_directory()));
   Tbatch_control& batch = batch_control_of(m);
   workbook_service& wb = *m.the_batch_control;
@@ -845,10 +844,6 @@ TEST_F(BatchFitEngine, TemplateSaveAndLoadRoundTripAndStartValuePageIsSelected) 
   EXPECT_FALSE(batch.load_template());
   EXPECT_EQ(wb.read_cell_text("Results", 2, 2), "mine");
   EXPECT_FALSE(message_board().lines().empty());
-  if (old)
-    ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
-  else
-    ::unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST_F(BatchFitEngine, AcquiredSeriesFillsOneColumnPerSampleFromTheSimulatedSpectrometer) {

@@ -49,6 +49,7 @@
 #include "core/gui/text_editors.h"
 #include "core/model_object.h"
 #include "core/tests/gui_test_support.h"
+#include "core/tests/scoped_environment.h"
 #include "core/tests/window_test_environment.h"
 #include "core/type_registry.h"
 #include "core/word_table.h"
@@ -308,12 +309,10 @@ TEST(command_tables, the_windows_that_no_object_type_makes_are_made_from_their_t
   install_headless();
   // The user's settings in a folder of the test's own: no recent files of
   // other runs, whose entries show the files' names.
-  const char* const config_before = std::getenv("XDG_CONFIG_HOME");
-  const std::string kept = config_before ? config_before : "";
   const std::filesystem::path config =
       std::filesystem::temp_directory_path() / ("command_tables_config_" + std::to_string(::getpid()));
   std::filesystem::create_directories(config);
-  ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  const scoped_environment_variable config_home("XDG_CONFIG_HOME", config.string());
   struct window_case {
     const char* name;
     std::function<void(const std::function<void(QWidget&)>&)> open;
@@ -381,9 +380,5 @@ TEST(command_tables, the_windows_that_no_object_type_makes_are_made_from_their_t
       check_window(w, *table);
     });
   }
-  if (config_before)
-    ::setenv("XDG_CONFIG_HOME", kept.c_str(), 1);
-  else
-    ::unsetenv("XDG_CONFIG_HOME");
   std::filesystem::remove_all(config);
 }

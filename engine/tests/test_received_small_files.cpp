@@ -22,6 +22,7 @@
 #include "core/message_board.h"
 #include "core/tests/bounded_memory.h"
 #include "core/tests/huge_files.h"
+#include "core/tests/scoped_environment.h"
 #include "core/tests/test_folder.h"
 #include "core/user_interaction.h"
 #include "engine/automation_timer.h"
@@ -68,8 +69,7 @@ class ReceivedSmallFiles : public ::testing::Test {
     dir = make_test_folder("engine_small_files");
     // The recent list lives in the application folder: this test's own, so
     // the person's list is never touched and parallel tests do not meet.
-    if (const char* v = std::getenv("XDG_CONFIG_HOME")) saved_config_home = v;
-    ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    config_home.emplace("XDG_CONFIG_HOME", (dir / "config").string());
     saved_path = bulk_analysis_path();
     saved_state = bulk_analysis();
     message_board().clear();
@@ -79,10 +79,7 @@ class ReceivedSmallFiles : public ::testing::Test {
     bulk_analysis() = saved_state;
     std::error_code ec;
     fs::remove_all(dir, ec);
-    if (saved_config_home)
-      ::setenv("XDG_CONFIG_HOME", saved_config_home->c_str(), 1);
-    else
-      ::unsetenv("XDG_CONFIG_HOME");
+    config_home.reset();
   }
   static fs::path recent_list() { return file_in_application_directory("recent filenames.txt"); }
   // A table material of two points for the substrate update.
@@ -99,7 +96,7 @@ class ReceivedSmallFiles : public ::testing::Test {
   fs::path dir;
   std::string saved_path;
   bulk_analysis_state saved_state;
-  std::optional<std::string> saved_config_home;
+  std::optional<scoped_environment_variable> config_home;
 };
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "core/message_board.h"
 #include "core/model_object.h"
 #include "core/program_settings.h"
+#include "core/tests/scoped_environment.h"
 #include "core/tests/scripted_person.h"
 #include "core/timing.h"
 #include "core/user_interaction.h"
@@ -321,10 +322,8 @@ TEST_F(automation_commands, database_configuration_load_is_refused_without_datab
 
 TEST_F(automation_commands, process_database_commands_keep_the_translation_and_search_the_sample) {
   // The per-user folder of this test.
-  const char* keep[2] = {std::getenv("XDG_CONFIG_HOME"), std::getenv("XDG_DATA_HOME")};
-  const std::string before[2] = {keep[0] ? keep[0] : "", keep[1] ? keep[1] : ""};
-  ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
-  ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+  const scoped_environment_variable config_home("XDG_CONFIG_HOME", (dir / "config").string());
+  const scoped_environment_variable data_home("XDG_DATA_HOME", (dir / "data").string());
   EXPECT_TRUE(run("set didavevadev spectrum nickname, Transmission 50%, T"));
   EXPECT_EQ(didavevadev_name_of(m, "T"), "Transmission 50%");
   EXPECT_TRUE(fs::exists(didavevadev_translation_file()));
@@ -341,10 +340,6 @@ TEST_F(automation_commands, process_database_commands_keep_the_translation_and_s
   // Without a connection string the connection says so on the board, nothing else.
   message_board().clear();
   EXPECT_TRUE(run("didavevadev connect"));
-  for (int i = 0; i < 2; ++i) {
-    const char* name = i == 0 ? "XDG_CONFIG_HOME" : "XDG_DATA_HOME";
-    if (keep[i]) ::setenv(name, before[i].c_str(), 1); else ::unsetenv(name);
-  }
 }
 
 TEST_F(automation_commands, result_exports_fill_one_workbook_column_per_sample) {

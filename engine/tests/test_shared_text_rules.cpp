@@ -13,6 +13,7 @@
 
 #include "core/folders.h"
 #include "core/settings_pairs.h"
+#include "core/tests/scoped_environment.h"
 #include "core/text_encoding.h"
 #include "core/tests/test_folder.h"
 #include "core/word_table.h"
@@ -49,19 +50,15 @@ class SharedTextRules : public ::testing::Test {
   void SetUp() override {
     dir = make_test_folder("engine_shared_text_rules");
     // The recent list lives in the application folder: this test's own.
-    if (const char* v = std::getenv("XDG_CONFIG_HOME")) saved_config_home = v;
-    ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    config_home.emplace("XDG_CONFIG_HOME", (dir / "config").string());
   }
   void TearDown() override {
     std::error_code ec;
     fs::remove_all(dir, ec);
-    if (saved_config_home)
-      ::setenv("XDG_CONFIG_HOME", saved_config_home->c_str(), 1);
-    else
-      ::unsetenv("XDG_CONFIG_HOME");
+    config_home.reset();
   }
   fs::path dir;
-  std::optional<std::string> saved_config_home;
+  std::optional<scoped_environment_variable> config_home;
 };
 
 // Every reader ends a line at CR LF, LF or a lone CR, and a final break

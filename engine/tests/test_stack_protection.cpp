@@ -15,6 +15,7 @@
 #include "core/program_settings.h"
 #include "core/secret_store.h"
 #include "core/settings_pairs.h"
+#include "core/tests/scoped_environment.h"
 #include "core/user_interaction.h"
 #include "core/message_board.h"
 #include "core/tests/scripted_person.h"
@@ -92,9 +93,7 @@ TEST(StackProtection, ProtectedStackOpensWithItsMagicNumberAndPassword) {
 TEST(StackProtection, StartUpTakesTheUsersMagicNumberAndPassword) {
   show_error_message_popups = false;
   const fs::path dir = make_test_folder("stack_start_up");
-  const char* kept = std::getenv("XDG_CONFIG_HOME");
-  const std::string before_home = kept ? kept : "";
-  ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+  const scoped_environment_variable config_home("XDG_CONFIG_HOME", (dir / "config").string());
   layer_stack_file_settings& s = layer_stack_files_settings();
   const layer_stack_file_settings before = s;
 
@@ -126,10 +125,6 @@ TEST(StackProtection, StartUpTakesTheUsersMagicNumberAndPassword) {
   EXPECT_TRUE(found);
 
   s = before;
-  if (kept)
-    ::setenv("XDG_CONFIG_HOME", before_home.c_str(), 1);
-  else
-    ::unsetenv("XDG_CONFIG_HOME");
   fs::remove_all(dir);
 }
 

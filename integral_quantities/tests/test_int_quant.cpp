@@ -20,6 +20,7 @@
 #include "core/message_board.h"
 #include "core/object_stream.h"
 #include "core/stream_strings.h"
+#include "core/tests/scoped_environment.h"
 #include "core/text_routines.h"
 #include "core/user_interaction.h"
 #include "core/word_table.h"
@@ -584,9 +585,7 @@ TEST_F(IntQuant, DirectTransmittanceIso13837NeedsItsLoadedTable) {
   src.add("flat").sim = [](float) { return 0.8f; };
   finalise_color_module();
   const auto dir = std::filesystem::temp_directory_path() / ("iq_iso13837_" + std::to_string(::getpid()));
-  const char* old_config = std::getenv("XDG_CONFIG_HOME");
-  const std::string saved_config = old_config ? old_config : "";
-  ::setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+  const scoped_environment_variable config_home("XDG_CONFIG_HOME", dir.string());
   const auto compute = [&src](const char* type, float start) {
     auto q = create_integral_quantity(type);
     q->spec_list = &src;
@@ -618,8 +617,6 @@ TEST_F(IntQuant, DirectTransmittanceIso13837NeedsItsLoadedTable) {
   EXPECT_FALSE(compute("Direct transm. B (ISO 13837)", 3.0f).first);
 
   finalise_color_module();
-  if (old_config) ::setenv("XDG_CONFIG_HOME", saved_config.c_str(), 1);
-  else ::unsetenv("XDG_CONFIG_HOME");
   std::filesystem::remove_all(dir);
 }
 
