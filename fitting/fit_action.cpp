@@ -1,6 +1,8 @@
 #include "fitting/fit_action.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <functional>
 
@@ -13,6 +15,11 @@
 namespace {
 
 std::string seconds_text(double seconds) { return single_to_string(static_cast<float>(seconds), 10, 2) + " s"; }
+
+// Bit for bit: -0 and +0 are different values sent to a model.
+bool same_bits(const std::vector<float>& a, const std::vector<float>& b) {
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0);
+}
 
 }  // namespace
 
@@ -194,6 +201,11 @@ bool fit_routine::downhill_simplex_initialize() {
   mpts = ndim + 1;
   iter = 0;
   stalled_ = false;
+  kept_p_.clear();
+  kept_Y_.clear();
+  kept_sent_.clear();
+  kept_age_ = 0;
+  kept_span_ = 1;
   max_no_of_trials = vexor.fit_settings().max_fit_iterations;
   failure.clear();
   return true;
@@ -260,7 +272,31 @@ bool fit_routine::downhill_simplex_iteration() {
   if (!(rtol >= ftol) || stalled_) return false;
   step();
   ++iter;
+  // A simplex that comes back to a state it had before goes round that
+  // cycle for ever (the steps are a function of the state): it can make no
+  // further progress. In Single precision this happens when the vertices
+  // lie a few rounding steps apart and the deviations differ by the
+  // rounding of the evaluation, not by the shape of the function, so the
+  // spread never falls below the tolerance.
+  if (simplex_repeats()) stalled_ = true;
   return true;
+}
+
+// Brent's cycle detection: a cycle of any length is found within twice its
+// length after the simplex has entered it. The deviations are compared
+// first, so the cost is one pass over them in all but the repeating steps.
+bool fit_routine::simplex_repeats() {
+  if (!kept_Y_.empty() && same_bits(Y, kept_Y_) && same_bits(this_vec, kept_sent_) &&
+      std::equal(p.begin(), p.end(), kept_p_.begin(), kept_p_.end(), same_bits))
+    return true;
+  if (++kept_age_ == kept_span_) {
+    kept_p_ = p;
+    kept_Y_ = Y;
+    kept_sent_ = this_vec;
+    kept_age_ = 0;
+    kept_span_ *= 2;
+  }
+  return false;
 }
 
 void fit_routine::step() {

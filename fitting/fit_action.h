@@ -88,10 +88,18 @@ class fit_routine {
   void prepare_failed(const std::string& why);
   void stop_after_failure(const std::string& why) noexcept;
   void step();
+  // True when the simplex (its vertices, their deviations and the values
+  // last sent) is the one kept at the last checkpoint; keeps a new
+  // checkpoint after 1, 2, 4, ... iterations.
+  bool simplex_repeats();
   // The plot and show_status for an improvement, when the last showing is
   // fit_status_interval_s ago (or `now` is set).
   void show_improvement(double elapsed, bool now);
   bool stalled_ = false;
+  // The checkpoint of simplex_repeats.
+  std::vector<std::vector<float>> kept_p_;
+  std::vector<float> kept_Y_, kept_sent_;
+  std::int64_t kept_age_ = 0, kept_span_ = 0;
   bool status_pending_ = false;
   double last_status_time_ = -1.0;
 };

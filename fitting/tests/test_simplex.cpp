@@ -1,5 +1,6 @@
 // The fit thread and downhill simplex: recovery of known parameters from
-// noisy synthetic data, the stop rules with their reasons, restarts, honey
+// noisy synthetic data, the stop rules with their reasons, the end of a
+// simplex that goes round a cycle among neighbouring floats, restarts, honey
 // mode, clamping, the size limit, failed starts, and the hand-over of every
 // evaluation to the model's thread.
 
@@ -134,6 +135,89 @@ INSTANTIATE_TEST_SUITE_P(
         // Slow evaluations and a short time limit.
         stop_case{"timeout", 0.05f, 0.0f, 0, 0.0f, 2000, "Timeout"}),
     [](const ::testing::TestParamInfo<stop_case>& i) { return std::string(i.param.name); });
+
+// A parabola fitted by least squares to 60 noisy points, the mean square
+// summed in Single precision as a model's deviation is. Near the minimum the
+// deviations of vertices a rounding step apart differ by the rounding of the
+// sum, a few 1e-6 of it, more than the tolerance of 1e-6: from these starts
+// the simplex ends up going round a cycle of reflections, contractions and
+// shrinks among neighbouring floats, which the fit must recognise, well
+// before the evaluation limit, with the minimum of the normal equations
+// (solved in Double) found as far as the Single deviation can tell.
+TEST_F(simplex_test, a_simplex_going_round_among_neighbouring_floats_ends_at_the_minimum) {
+  constexpr int n = 60;
+  std::vector<float> xs, ys;
+  for (int k = 0; k < n; ++k) {
+    const float x = static_cast<float>(k) / (n - 1);
+    xs.push_back(x);
+    ys.push_back(0.5f + 0.3f * x - 0.2f * x * x + 0.002f * noise(k));
+  }
+  // The least-squares parabola: normal equations M c = v, solved by Cramer's rule.
+  double M[3][3] = {}, v[3] = {};
+  for (int k = 0; k < n; ++k) {
+    const double pw[3] = {1.0, xs[k], static_cast<double>(xs[k]) * xs[k]};
+    for (int i = 0; i < 3; ++i) {
+      v[i] += pw[i] * ys[k];
+      for (int j = 0; j < 3; ++j) M[i][j] += pw[i] * pw[j];
+    }
+  }
+  auto det = [](const double a[3][3]) {
+    return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) - a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
+           a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
+  };
+  double best[3];
+  for (int c = 0; c < 3; ++c) {
+    double Mc[3][3];
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) Mc[i][j] = j == c ? v[i] : M[i][j];
+    best[c] = det(Mc) / det(M);
+  }
+  auto mean_square = [&](const double c[3]) {
+    double s = 0.0;
+    for (int k = 0; k < n; ++k) {
+      const double r = c[0] + c[1] * xs[k] + c[2] * static_cast<double>(xs[k]) * xs[k] - ys[k];
+      s += r * r;
+    }
+    return s / n;
+  };
+  const double minimum = mean_square(best);
+
+  // Starts near the minimum from which the simplex goes round such a cycle.
+  for (const int start : {3, 18, 21, 32}) {
+    SCOPED_TRACE(start);
+    fit_test_engine f;
+    f.state.time_threshold = 0.0f;
+    f.state.deviation_threshold = 0.0f;
+    f.state.tolerance = 1e-6f;
+    f.state.max_fit_iterations = 3000;
+    f.state.no_fit_restarts = 1;
+    f.add_master("A", 0.5f + 0.01f * noise(1000 + start));
+    f.add_master("B", 0.3f + 0.01f * noise(2000 + start));
+    f.add_master("C", -0.2f + 0.01f * noise(3000 + start));
+    f.model = [&] {
+      float s = 0.0f;
+      for (int k = 0; k < n; ++k) {
+        const float r = f.m(0) + f.m(1) * xs[k] + f.m(2) * xs[k] * xs[k] - ys[k];
+        s += r * r;
+      }
+      return s / n;
+    };
+    f.fit_master(0, var_mode_downhill, 0.0f, 1.0f);
+    f.fit_master(1, var_mode_downhill, 0.0f, 1.0f);
+    f.fit_master(2, var_mode_downhill, -1.0f, 0.0f);
+    ASSERT_TRUE(f.run_fit());
+    EXPECT_EQ(f.stop_reason, "VEXOR");
+    // Both rounds together take a few hundred evaluations.
+    EXPECT_LT(f.controller.last_routine()->no_of_trials, 1000);
+    const double found[3] = {f.m(0), f.m(1), f.m(2)};
+    // The mean square computed in Single has a rounding error of about 1e-5
+    // of itself (each residual of about 1e-3 carries an error of a few 1e-8).
+    EXPECT_LT((mean_square(found) - minimum) / minimum, 1e-5);
+    // The coefficients agree far closer than the noise of the data moves
+    // them (several 1e-4).
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(found[c], best[c], 5e-5) << c;
+  }
+}
 
 TEST_F(simplex_test, user_stop_ends_the_fit_after_its_round) {
   e.add_master("X", 0.5f);
