@@ -110,8 +110,9 @@ int open_source(const std::string& source, bool refuse_links, struct stat& st, s
 }
 
 // Copies the whole file in (of the status st) into out through the buffer,
-// keeping its holes, and flushes and closes out; false with errno set.
-bool copy_contents(int in, const struct stat& st, fd_guard& out, bool keep_times) {
+// keeping its holes, flushes it (or with flush false starts its writing to
+// disk) and closes out; false with errno set.
+bool copy_contents(int in, const struct stat& st, fd_guard& out, bool keep_times, bool flush) {
   const off_t size = st.st_size;
   std::vector<char> buffer(std::size_t{1} << 20);
   bool ok = true;
@@ -131,7 +132,10 @@ bool copy_contents(int in, const struct stat& st, fd_guard& out, bool keep_times
     const timespec times[2] = {st.st_atim, st.st_mtim};
     ok = ::futimens(out.get(), times) == 0;
   }
-  ok = ok && ::fsync(out.get()) == 0;
+  if (flush)
+    ok = ok && ::fsync(out.get()) == 0;
+  else if (ok)
+    ::sync_file_range(out.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
   const int saved = errno;
   if (!out.close() && ok) return false;
   errno = saved;
@@ -159,7 +163,7 @@ std::string copy_to_temporary_file(const std::string& source, const std::string&
     struct stat old{};
     if (::stat(target.c_str(), &old) == 0) ::fchmod(out.get(), old.st_mode & 07777);
   }
-  if (!copy_contents(in.get(), st, out, options.keep_times)) {
+  if (!copy_contents(in.get(), st, out, options.keep_times, options.flush)) {
     const int saved = errno;
     ::unlink(temp.c_str());
     set_error(error, "Could not copy " + source + " to " + target + ": " + std::strerror(saved));
@@ -181,7 +185,7 @@ new_file_outcome copy_to_new_file(const std::string& source, const std::string& 
     return new_file_outcome::no_temporary;
   }
   ::fchmod(out.get(), st.st_mode & 0777);
-  if (!copy_contents(in.get(), st, out, false)) {
+  if (!copy_contents(in.get(), st, out, false, true)) {
     const int saved = errno;
     ::unlinkat(folder.fd, temp.c_str(), 0);
     set_error(error, "Could not copy " + source + " to " + target + ": " + std::strerror(saved));

@@ -310,22 +310,30 @@ void sync_folder_of(const std::string& path) {
   ::close(fd);
 }
 
-bool rename_into_place(const std::string& temporary, const std::string& target, std::string* error) {
+bool rename_into_place(const std::string& temporary, const std::string& target, std::string* error,
+                       bool flush_folder) {
   if (::rename(temporary.c_str(), target.c_str()) != 0) {
     const int e = errno;
     ::unlink(temporary.c_str());
     set_error(error, "Could not replace " + target + ": " + std::strerror(e));
     return false;
   }
-  sync_folder_of(target);
+  if (flush_folder) sync_folder_of(target);
   return true;
 }
 
-namespace {
+bool rename_in_folder(const target_folder& folder, const std::string& temporary, const std::string& path,
+                      std::string* error, bool flush_folder) {
+  if (::renameat(folder.fd, temporary.c_str(), folder.fd, folder.name.c_str()) != 0) {
+    const int e = errno;
+    ::unlinkat(folder.fd, temporary.c_str(), 0);
+    set_error(error, "Could not replace " + path + ": " + std::strerror(e));
+    return false;
+  }
+  if (flush_folder) ::fsync(folder.fd);
+  return true;
+}
 
-// Makes the temporary file for path in its opened folder: exactly the
-// permission bits mode, or for mode < 0 those of a file that is replaced (new
-// files get 0644 less the umask). -1 with *error set when none could be made.
 int open_temporary_for(const target_folder& folder, const std::string& path, int mode, std::string* temporary,
                        std::string* error) {
   const int fd = create_temporary_in(folder, mode < 0 ? 0644 : static_cast<unsigned>(mode & 0777), temporary);
@@ -341,6 +349,8 @@ int open_temporary_for(const target_folder& folder, const std::string& path, int
   }
   return fd;
 }
+
+namespace {
 
 // The content of path in a complete temporary file of its folder, flushed
 // to disk and closed: new_file_outcome::saved with its name (in the folder)
@@ -413,20 +423,6 @@ new_file_outcome write_temporary_through(
   return new_file_outcome::saved;
 }
 
-// Gives the complete temporary file of the folder the target's name,
-// replacing what bears it, and flushes the folder.
-bool rename_in_folder(const target_folder& folder, const std::string& temporary, const std::string& path,
-                      std::string* error) {
-  if (::renameat(folder.fd, temporary.c_str(), folder.fd, folder.name.c_str()) != 0) {
-    const int e = errno;
-    ::unlinkat(folder.fd, temporary.c_str(), 0);
-    set_error(error, "Could not replace " + path + ": " + std::strerror(e));
-    return false;
-  }
-  ::fsync(folder.fd);
-  return true;
-}
-
 bool save_atomically(const std::string& path, const void* data, std::size_t size, int mode, std::string* error) {
   target_folder folder;
   if (!open_folder_of_target(path, folder, error)) return false;
@@ -471,21 +467,24 @@ new_file_outcome naming_outcome(int e, const std::string& target, std::string* e
 }  // namespace
 
 new_file_outcome name_new_file_in(const target_folder& folder, const std::string& temporary, const std::string& path,
-                                  std::string* error) {
+                                  std::string* error, bool flush_folder) {
   const int e = rename_unless_taken_at(folder.fd, temporary, folder.name);
-  if (e == 0)
-    ::fsync(folder.fd);
-  else
+  if (e == 0) {
+    if (flush_folder) ::fsync(folder.fd);
+  } else {
     ::unlinkat(folder.fd, temporary.c_str(), 0);
+  }
   return naming_outcome(e, path, error);
 }
 
-new_file_outcome name_new_file(const std::string& temporary, const std::string& target, std::string* error) {
+new_file_outcome name_new_file(const std::string& temporary, const std::string& target, std::string* error,
+                               bool flush_folder) {
   const int e = rename_unless_taken(temporary, target);
-  if (e == 0)
-    sync_folder_of(target);
-  else
+  if (e == 0) {
+    if (flush_folder) sync_folder_of(target);
+  } else {
     ::unlink(temporary.c_str());
+  }
   return naming_outcome(e, target, error);
 }
 

@@ -116,13 +116,17 @@ int create_temporary_beside(const std::string& target, unsigned mode, std::strin
 // Writes all size bytes at offset at; false with errno set.
 bool write_all_at(int fd, const void* data, std::size_t size, std::int64_t at);
 // Gives a complete temporary file, already flushed to disk, the name target
-// (replacing what bears it) and flushes the folder. On failure the temporary
-// file is removed, target is untouched and *error says why.
-bool rename_into_place(const std::string& temporary, const std::string& target, std::string* error = nullptr);
+// (replacing what bears it) and flushes the folder (unless flush_folder is
+// false: the caller flushes it later). On failure the temporary file is
+// removed, target is untouched and *error says why.
+bool rename_into_place(const std::string& temporary, const std::string& target, std::string* error = nullptr,
+                       bool flush_folder = true);
 // The last step of the save that never replaces: gives a complete, flushed
 // temporary file the name target unless an entry bears it, and flushes the
-// folder. Except for saved, the temporary file is removed and *error says why.
-new_file_outcome name_new_file(const std::string& temporary, const std::string& target, std::string* error = nullptr);
+// folder (unless flush_folder is false). Except for saved, the temporary file
+// is removed and *error says why.
+new_file_outcome name_new_file(const std::string& temporary, const std::string& target, std::string* error = nullptr,
+                               bool flush_folder = true);
 // Flushes the folder that holds path, so that the creations, renames and
 // removals in it survive a crash.
 void sync_folder_of(const std::string& path);
@@ -152,9 +156,18 @@ bool open_folder_of_target(const std::string& target, target_folder& folder, std
 // create_temporary_beside within an open folder: ".<name>.<number>.tmp"
 // made exclusively there; *name receives its name in the folder.
 int create_temporary_in(const target_folder& folder, unsigned mode, std::string* name);
-// name_new_file within an open folder, for a temporary file of that folder.
+// Makes the temporary file of a save of path in its opened folder: exactly
+// the permission bits mode, or for mode < 0 those of a file that is replaced
+// (new files get 0644 less the umask). The open descriptor, its name in the
+// folder in *temporary, or -1 with *error set when none could be made.
+int open_temporary_for(const target_folder& folder, const std::string& path, int mode, std::string* temporary,
+                       std::string* error = nullptr);
+// rename_into_place and name_new_file within an open folder, for a
+// temporary file of that folder (its name there) and the target path.
+bool rename_in_folder(const target_folder& folder, const std::string& temporary, const std::string& path,
+                      std::string* error = nullptr, bool flush_folder = true);
 new_file_outcome name_new_file_in(const target_folder& folder, const std::string& temporary, const std::string& path,
-                                  std::string* error = nullptr);
+                                  std::string* error = nullptr, bool flush_folder = true);
 
 // Object files: the Single generation (program_object_version) followed by
 // the object's data.

@@ -17,6 +17,7 @@
 #include "core/file_io.h"
 #include "core/folders.h"
 #include "core/message_board.h"
+#include "core/saves_flushed_together.h"
 #include "core/settings_pairs.h"
 #include "core/text_routines.h"
 
@@ -64,6 +65,15 @@ bool write_file_replacing(const std::string& target, const std::string& bytes, s
   return save_file_atomically(target, std::string_view(bytes), error);
 }
 
+copy_options measurement_copy_options() {
+  copy_options options;
+  options.naming = temporary_copy_name::hidden_beside_target;
+  options.permissions = copy_permissions::of_replaced_target;
+  options.keep_times = true;
+  options.refuse_links = true;
+  return options;
+}
+
 namespace {
 
 // The station's copies are named as the atomic saves name theirs,
@@ -71,12 +81,7 @@ namespace {
 // a replaced file keeps its permissions, the copy keeps the modification
 // time of the measurement, and a link is never followed.
 std::string copy_to_temporary(const std::string& source, const std::string& target, std::string* error) {
-  copy_options options;
-  options.naming = temporary_copy_name::hidden_beside_target;
-  options.permissions = copy_permissions::of_replaced_target;
-  options.keep_times = true;
-  options.refuse_links = true;
-  return copy_to_temporary_file(source, target, options, error);
+  return copy_to_temporary_file(source, target, measurement_copy_options(), error);
 }
 
 write_outcome outcome_of(new_file_outcome saved) {
@@ -165,10 +170,17 @@ bool same_file_content(const std::string& a, const std::string& b) {
   return !x.bad() && !y.bad() && x.eof() && y.eof();
 }
 
-move_outcome move_file_without_replacing(const std::string& source, const std::string& target, std::string* error) {
+move_outcome move_file_without_replacing(const std::string& source, const std::string& target, std::string* error,
+                                         saves_flushed_together* folders) {
+  auto changed = [&](const std::string& path) {
+    if (folders)
+      folders->changed_folder_of(path);
+    else
+      sync_folder_of(path);
+  };
   const int e = rename_unless_taken(source, target);
   if (e == 0) {
-    sync_folder_of(target);
+    changed(target);
     return move_outcome::moved;
   }
   if (e == EEXIST) {
@@ -177,7 +189,7 @@ move_outcome move_file_without_replacing(const std::string& source, const std::s
       return move_outcome::target_exists;
     }
     ::unlink(source.c_str());
-    sync_folder_of(source);
+    changed(source);
     return move_outcome::moved;
   }
   if (e != EXDEV) {

@@ -12,6 +12,10 @@
 #include <utility>
 #include <vector>
 
+#include "core/buffered_copy.h"
+
+class saves_flushed_together;
+
 // What an engine reports for a finished fit.
 struct fit_result {
   std::int64_t iterations = 0;
@@ -62,6 +66,9 @@ write_outcome write_file_without_replacing(const std::string& target, const std:
 // copy keeps the source's modification time (the time of measurement), and
 // a source that is a symbolic link is refused, never followed.
 //
+// How those copies are made (for a caller that flushes several at once,
+// core/saves_flushed_together.h).
+copy_options measurement_copy_options();
 // Copies a file over the target (the target is replaced atomically).
 bool copy_file_replacing(const std::string& source, const std::string& target, std::string* error = nullptr);
 // Copies a file to the target unless a file of that name exists; the
@@ -79,9 +86,11 @@ enum class move_outcome { moved, target_exists, failed };
 // except when that entry is a regular file of the same content, which the
 // moved file would only repeat (the source then goes: moved). Across file
 // systems a regular file is copied (keeping its times) without replacing
-// and the source removed; anything else fails there.
+// and the source removed; anything else fails there. The folders whose
+// names changed are flushed, or with `folders` noted there for the caller's
+// flush of them.
 move_outcome move_file_without_replacing(const std::string& source, const std::string& target,
-                                         std::string* error = nullptr);
+                                         std::string* error = nullptr, saves_flushed_together* folders = nullptr);
 // Whether two regular files hold the same bytes (read piece by piece).
 bool same_file_content(const std::string& a, const std::string& b);
 

@@ -646,6 +646,8 @@ class Tlumexa_inline_analysis {
   // A filed sample's spectra go into its head's channels (for the window).
   void show_filed_spectra(const filing& f);
   bool save_filing_record(const filing& f, filing_tellings& told);
+  // What is told of a record of f that was saved or, with error, not.
+  static bool told_recorded(const filing& f, bool saved, const std::string& error, filing_tellings& told);
   // Every owed filing that no lane holds is advanced: on the filing lanes
   // while engines run on threads of their own, else here.
   void advance_filings();

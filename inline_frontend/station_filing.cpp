@@ -7,16 +7,19 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <optional>
 
 #include "core/buffered_copy.h"
 #include "core/file_io.h"
 #include "core/folders.h"
 #include "core/message_board.h"
+#include "core/saves_flushed_together.h"
 #include "core/settings_pairs.h"
 #include "core/text_routines.h"
 
@@ -316,10 +319,17 @@ std::vector<std::string> filing_record_lines(const station_filing& f) {
   return lines;
 }
 
-bool Tlumexa_inline_analysis::save_filing_record(const filing& f, filing_tellings& told) {
-  const settings_lines lines = filing_record_lines(f);
-  std::string error;
-  if (save_file_atomically(f.record_file, std::string_view(settings_bytes_from_lines(lines)), &error)) {
+namespace {
+
+std::string filing_record_bytes(const station_filing& f) {
+  return settings_bytes_from_lines(filing_record_lines(f));
+}
+
+}  // namespace
+
+bool Tlumexa_inline_analysis::told_recorded(const filing& f, bool saved, const std::string& error,
+                                            filing_tellings& told) {
+  if (saved) {
     told.push_back({filing_told::what::over, "record:" + f.in_progress_path,
                     "Filings are recorded in " + f.in_progress_path + " again."});
     return true;
@@ -328,6 +338,12 @@ bool Tlumexa_inline_analysis::save_filing_record(const filing& f, filing_telling
                   "The filing of " + f.results_fn + " cannot be recorded in " + f.in_progress_path + ": " + error +
                       " (tried again on the next ticks)"});
   return false;
+}
+
+bool Tlumexa_inline_analysis::save_filing_record(const filing& f, filing_tellings& told) {
+  std::string error;
+  const bool saved = save_file_atomically(f.record_file, std::string_view(filing_record_bytes(f)), &error);
+  return told_recorded(f, saved, error, told);
 }
 
 bool read_filing_record(const std::vector<std::string>& lines, station_filing& f) {
@@ -405,10 +421,6 @@ bool Tlumexa_inline_analysis::held_by_filing(const std::string& in_progress_file
 }
 
 bool Tlumexa_inline_analysis::advance_filing(filing& f, filing_tellings& told) {
-  if (!f.recorded) {
-    if (!save_filing_record(f, told)) return false;
-    f.recorded = true;
-  }
   const std::string bytes = result_file_bytes(f.result_lines);
   bool results_placed = true;
   std::string error;
@@ -429,26 +441,71 @@ bool Tlumexa_inline_analysis::advance_filing(filing& f, filing_tellings& told) {
     return false;
   };
 
+  // The files of every place still owed, the copies of the measurement
+  // files for the archive and the filing's records are written first and
+  // flushed to disk together, then named in the order below. A name is on
+  // disk (its folder flushed) before the next step relies on it: the record
+  // before any result, the results before the record that calls them done,
+  // and every name before the record goes.
+  saves_flushed_together saves;
+  using entry = saves_flushed_together::entry;
+  std::optional<entry> record;
+  if (!f.recorded) record = saves.write(f.record_file, filing_record_bytes(f));
+  // The record once the results are in their places and the "new_results"
+  // file waits under its temporary name, for the usual case that every
+  // place can be written.
+  filing placed = f;
+  placed.analyzed_done = placed.archive_done = placed.last_done = true;
+  placed.new_results_state = std::max(placed.new_results_state, 1);
+  std::optional<entry> record_placed;
+  if (f.new_results_state < 2) record_placed = saves.write(f.record_file, filing_record_bytes(placed));
+  const bool archive_wanted = !f.archive_path.empty() && f.archive_results;
+  const bool copies_wanted = !f.measurements_archived && !f.archive_path.empty();
+  if ((!f.archive_done && archive_wanted) || copies_wanted) {
+    std::error_code ec;
+    fs::create_directories(f.archive_path, ec);
+  }
+  const std::string archived_result = f.archive_path + "/" + f.results_fn;
+  const std::string temp = f.results_path + f.id + ".tmp";
+  const std::string target = f.results_path + f.head_name + "___" + f.results_fn;
+  std::optional<entry> analyzed, archived, last, waiting;
+  if (!f.analyzed_done) analyzed = saves.write(f.analyzed_path + f.results_fn, bytes);
+  if (!f.archive_done && archive_wanted) archived = saves.write(archived_result, bytes);
+  if (!f.last_done && f.write_last) last = saves.write(f.analyzed_path + "last.txt", bytes);
+  if (f.new_results_state == 0) waiting = saves.write(temp, bytes);
+  std::vector<std::optional<entry>> copies(f.file_names.size());
+  if (copies_wanted)
+    for (std::size_t k = 0; k < f.file_names.size(); ++k) {
+      const std::string source = f.in_progress_path + f.file_names[k];
+      if (is_file(source))
+        copies[k] = saves.copy(source, f.archive_path + "/" + f.filed_names[k], measurement_copy_options());
+    }
+  saves.flush();
+  if (record) {
+    std::string record_error;
+    const bool saved = saves.replace(*record, &record_error);
+    if (!told_recorded(f, saved, record_error, told)) return false;
+    saves.flush_folders();
+    f.recorded = true;
+  }
+
   // 1. The head's "analyzed" folder (replaced).
-  if (!f.analyzed_done) {
+  if (analyzed) {
     error.clear();
-    f.analyzed_done = written("write:" + f.analyzed_path, write_file_replacing(f.analyzed_path + f.results_fn, bytes, &error),
+    f.analyzed_done = written("write:" + f.analyzed_path, saves.replace(*analyzed, &error),
                               f.analyzed_path + f.results_fn);
     if (f.analyzed_done) filing_step("analyzed");
   }
   // 2. The archive (an existing result there is kept).
   if (!f.archive_done) {
-    if (f.archive_path.empty() || !f.archive_results) {
+    if (!archived) {
       f.archive_done = true;
     } else {
       error.clear();
-      std::error_code ec;
-      fs::create_directories(f.archive_path, ec);
-      const std::string target = f.archive_path + "/" + f.results_fn;
       // The first result of that name stays.
-      const new_file_outcome saved = save_new_file_atomically(target, std::string_view(bytes), &error);
+      const new_file_outcome saved = saves.name_new(*archived, &error);
       const bool ok = saved == new_file_outcome::saved || saved == new_file_outcome::name_taken;
-      f.archive_done = written("write:" + f.archive_path, ok, target);
+      f.archive_done = written("write:" + f.archive_path, ok, archived_result);
       if (f.archive_done) filing_step("archive");
     }
   }
@@ -457,12 +514,12 @@ bool Tlumexa_inline_analysis::advance_filing(filing& f, filing_tellings& told) {
   if (!f.last_done) {
     std::lock_guard<std::mutex> last_txt_lock(last_txt_mutex_);
     auto& newest = last_txt_sequence_[f.analyzed_path];
-    if (!f.write_last || newest > f.sequence) {
+    if (!last || newest > f.sequence) {
+      if (last) saves.drop(*last);
       f.last_done = true;
     } else {
       error.clear();
-      f.last_done = written("write:" + f.analyzed_path, write_file_replacing(f.analyzed_path + "last.txt", bytes, &error),
-                            f.analyzed_path + "last.txt");
+      f.last_done = written("write:" + f.analyzed_path, saves.replace(*last, &error), f.analyzed_path + "last.txt");
       if (f.last_done) {
         newest = f.sequence;
         filing_step("last");
@@ -475,17 +532,29 @@ bool Tlumexa_inline_analysis::advance_filing(filing& f, filing_tellings& told) {
   // step (name_new_file), which removes the temporary file when the name is
   // taken or cannot be given: here it must stay, as the waiting result and
   // as the record's proof that the name was not given yet.
-  const std::string temp = f.results_path + f.id + ".tmp";
-  const std::string target = f.results_path + f.head_name + "___" + f.results_fn;
-  if (f.new_results_state == 0) {
+  if (waiting) {
     error.clear();
-    const bool ok = save_file_atomically(temp, std::string_view(bytes), &error);
-    if (written("write:" + f.results_path, ok, target)) {
+    if (written("write:" + f.results_path, saves.replace(*waiting, &error), target)) {
       f.new_results_state = 1;
       filing_step("new_results temporary");
     }
   }
-  if (f.new_results_state == 1 && save_filing_record(f, told)) {
+  // What the record is about to call done is on disk before it says so.
+  saves.flush_folders();
+  auto record_again = [&] {
+    const bool as_written = record_placed && f.analyzed_done == placed.analyzed_done &&
+                            f.archive_done == placed.archive_done && f.last_done == placed.last_done &&
+                            f.new_results_state == placed.new_results_state;
+    if (!as_written) {
+      if (record_placed) saves.drop(*record_placed);
+      return save_filing_record(f, told);
+    }
+    std::string record_error;
+    const bool saved = saves.replace(*record_placed, &record_error);
+    if (saved) saves.flush_folders();
+    return told_recorded(f, saved, record_error, told);
+  };
+  if (f.new_results_state == 1 && record_again()) {
     filing_step("new_results recorded");
     if (!is_file(temp)) {
       f.new_results_state = 2;  // it got its name before a restart
@@ -493,12 +562,13 @@ bool Tlumexa_inline_analysis::advance_filing(filing& f, filing_tellings& told) {
       const int e = f.replace_new_results ? (std::rename(temp.c_str(), target.c_str()) == 0 ? 0 : errno)
                                           : rename_unless_taken(temp, target);
       if (e == 0) {
-        sync_folder_of(target);  // the name survives a crash as the record's "named" does
+        saves.changed_folder_of(target);  // flushed before the record goes
         f.new_results_state = 2;
         fault_over("write:" + f.results_path, "Results are written to " + f.results_path + " again.");
       } else if (e == EEXIST) {
         if (same_file_content(temp, target)) {
           remove_file(temp);
+          saves.changed_folder_of(temp);
         } else {
           // An earlier result of this sample waits there still: this one keeps its temporary name.
           told.push_back({filing_told::what::board, {}, temp + " could not be renamed!"});
@@ -518,18 +588,20 @@ bool Tlumexa_inline_analysis::advance_filing(filing& f, filing_tellings& told) {
     }
   }
   if (f.new_results_state != 2) results_placed = false;
-  if (!results_placed) return false;
+  if (!results_placed) {
+    saves.flush_folders();  // what was named stays named for the next try
+    return false;
+  }
 
   // 5. The measurement files to the archive, then 6. to "analyzed".
   if (!f.measurements_archived) {
     if (!f.archive_path.empty()) {
-      std::error_code ec;
-      fs::create_directories(f.archive_path, ec);
       for (std::size_t k = 0; k < f.file_names.size(); ++k) {
         const std::string source = f.in_progress_path + f.file_names[k];
-        if (!is_file(source)) continue;
+        if (!copies[k]) continue;
         std::string copy_error;
-        if (!copy_file_replacing(source, f.archive_path + "/" + f.filed_names[k], &copy_error)) {
+        if (!saves.replace(*copies[k], &copy_error)) {
+          saves.flush_folders();
           report_fault("write:" + f.archive_path, "The measurement file " + source + " could not be copied to " +
                                                       f.archive_path + ": " + copy_error +
                                                       " (tried again on the next ticks)");
@@ -546,14 +618,18 @@ bool Tlumexa_inline_analysis::advance_filing(filing& f, filing_tellings& told) {
   for (std::size_t k = 0; k < f.file_names.size(); ++k) {
     const std::string source = f.in_progress_path + f.file_names[k];
     if (!entry_exists(source)) continue;  // moved before
-    const std::string target = f.analyzed_path + f.filed_names[k];
+    const std::string moved_to = f.analyzed_path + f.filed_names[k];
     std::string move_error;
-    const move_outcome moved = move_file_without_replacing(source, target, &move_error);
+    const move_outcome moved = move_file_without_replacing(source, moved_to, &move_error, &saves);
     // A measurement filed before under that name, the same bytes (delivered
     // again): the filed file stays, the delivered one is the same.
-    const bool filed_before = moved == move_outcome::target_exists && same_file_content(source, target);
-    if (filed_before) remove_file(source);
+    const bool filed_before = moved == move_outcome::target_exists && same_file_content(source, moved_to);
+    if (filed_before) {
+      remove_file(source);
+      saves.changed_folder_of(source);
+    }
     if (moved != move_outcome::moved && !filed_before) {
+      saves.flush_folders();
       report_fault("move:" + f.analyzed_path, source + " could not be moved to " + f.analyzed_path + ": " + move_error +
                                                   " (tried again on the next ticks)");
       return false;
@@ -561,6 +637,8 @@ bool Tlumexa_inline_analysis::advance_filing(filing& f, filing_tellings& told) {
     fault_over("move:" + f.analyzed_path, "Measurement files are moved to " + f.analyzed_path + " again.");
     filing_step("moved " + f.file_names[k]);
   }
+  // Every name given above is on disk before the record that would give it again goes.
+  saves.flush_folders();
   std::error_code ec;
   fs::remove(f.record_file, ec);
   filing_step("done");

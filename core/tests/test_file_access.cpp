@@ -17,6 +17,7 @@
 #include "core/buffered_copy.h"
 #include "core/file_access.h"
 #include "core/file_io.h"
+#include "core/saves_flushed_together.h"
 #include "core/file_size_limit.h"
 #include "core/folders.h"
 #include "core/message_board.h"
@@ -238,6 +239,14 @@ TEST_F(FileAccess, ChecksWritesThroughTheFolderThatWasChecked) {
        }},
       {"copy", [&](std::string* e) {
          return copy_to_new_file((cfg / "source.txt").string(), target, e) == new_file_outcome::saved;
+       }},
+      {"saved together", [&](std::string* e) {
+         saves_flushed_together saves;
+         const auto file = saves.write(target, "new\n");
+         saves.flush();
+         const bool saved = saves.replace(file, e);
+         saves.flush_folders();
+         return saved;
        }},
   };
   for (const kind& k : kinds) {

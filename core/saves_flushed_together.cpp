@@ -1,0 +1,164 @@
+#include "core/saves_flushed_together.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <utility>
+
+#include "core/error_text.h"
+
+namespace fs = std::filesystem;
+
+// One file of the group: written into a temporary file of its opened folder,
+// or copied into a temporary file named by its path.
+struct saves_flushed_together::file {
+  std::string path;
+  target_folder folder;    // written files: their opened folder
+  bool copied = false;     // copies: temporary is a path
+  std::string temporary;   // empty once named, dropped or failed
+  int fd = -1;             // written files: open until flushed
+  bool flushed = false;
+  std::string error;       // why it failed; told when it is named
+
+  ~file() {
+    if (fd >= 0) ::close(fd);
+    remove_temporary();
+  }
+  void remove_temporary() {
+    if (temporary.empty()) return;
+    if (copied)
+      ::unlink(temporary.c_str());
+    else
+      ::unlinkat(folder.fd, temporary.c_str(), 0);
+    temporary.clear();
+  }
+  void fail(const std::string& why) {
+    if (error.empty()) error = why;
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+    remove_temporary();
+  }
+};
+
+saves_flushed_together::saves_flushed_together() = default;
+saves_flushed_together::~saves_flushed_together() = default;
+
+saves_flushed_together::file& saves_flushed_together::at(entry e) { return *files_.at(e); }
+
+saves_flushed_together::entry saves_flushed_together::write(const std::string& path, std::string_view bytes) {
+  auto f = std::make_unique<file>();
+  f->path = path;
+  std::string error;
+  if (!open_folder_of_target(path, f->folder, &error)) {
+    f->error = error;
+  } else {
+    f->fd = open_temporary_for(f->folder, path, -1, &f->temporary, &error);
+    if (f->fd < 0) {
+      f->temporary.clear();
+      f->error = error;
+    } else if (!write_all_at(f->fd, bytes.data(), bytes.size(), 0)) {
+      f->fail("Could not write " + path + ": " + std::strerror(errno));
+    } else {
+      // Started now, so that the flush of all of them waits for the disk once.
+      ::sync_file_range(f->fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    }
+  }
+  files_.push_back(std::move(f));
+  return files_.size() - 1;
+}
+
+saves_flushed_together::entry saves_flushed_together::copy(const std::string& source, const std::string& path,
+                                                            copy_options options) {
+  auto f = std::make_unique<file>();
+  f->path = path;
+  f->copied = true;
+  options.flush = false;
+  std::string error;
+  f->temporary = copy_to_temporary_file(source, path, options, &error);
+  if (f->temporary.empty()) f->error = error;
+  files_.push_back(std::move(f));
+  return files_.size() - 1;
+}
+
+bool saves_flushed_together::flush_one(file& f) {
+  if (f.flushed || f.temporary.empty()) return f.error.empty() && !f.temporary.empty();
+  int fd = f.fd;
+  if (fd < 0) fd = ::open(f.temporary.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  bool ok = fd >= 0 && ::fsync(fd) == 0;
+  const int saved = errno;
+  if (fd >= 0 && ::close(fd) != 0 && ok) ok = false;
+  f.fd = -1;
+  if (!ok) {
+    f.fail("Could not write " + f.path + ": " + std::strerror(saved));
+    return false;
+  }
+  f.flushed = true;
+  return true;
+}
+
+void saves_flushed_together::flush() {
+  for (auto& f : files_) flush_one(*f);
+}
+
+void saves_flushed_together::changed(file& f) {
+  if (f.copied)
+    changed_folder_of(f.path);
+  else if (std::find(changed_opened_.begin(), changed_opened_.end(), &f.folder) == changed_opened_.end())
+    changed_opened_.push_back(&f.folder);
+}
+
+bool saves_flushed_together::replace(entry e, std::string* error) {
+  file& f = at(e);
+  if (!flush_one(f)) {
+    set_error(error, f.error.empty() ? "Could not write " + f.path : f.error);
+    return false;
+  }
+  const std::string temporary = std::exchange(f.temporary, {});
+  const bool named = f.copied ? rename_into_place(temporary, f.path, error, false)
+                              : rename_in_folder(f.folder, temporary, f.path, error, false);
+  if (named) changed(f);
+  return named;
+}
+
+new_file_outcome saves_flushed_together::name_new(entry e, std::string* error) {
+  file& f = at(e);
+  if (!flush_one(f)) {
+    set_error(error, f.error.empty() ? "Could not write " + f.path : f.error);
+    return new_file_outcome::not_written;
+  }
+  const std::string temporary = std::exchange(f.temporary, {});
+  const new_file_outcome named = f.copied ? name_new_file(temporary, f.path, error, false)
+                                          : name_new_file_in(f.folder, temporary, f.path, error, false);
+  if (named == new_file_outcome::saved) changed(f);
+  return named;
+}
+
+void saves_flushed_together::drop(entry e) {
+  file& f = at(e);
+  if (f.fd >= 0) ::close(f.fd);
+  f.fd = -1;
+  f.remove_temporary();
+}
+
+void saves_flushed_together::changed_folder_of(const std::string& path) {
+  fs::path dir = fs::path(path).parent_path();
+  const std::string folder = dir.empty() ? std::string(".") : dir.lexically_normal().string();
+  if (std::find(changed_folders_.begin(), changed_folders_.end(), folder) == changed_folders_.end())
+    changed_folders_.push_back(folder);
+}
+
+void saves_flushed_together::flush_folders() {
+  std::vector<std::string> flushed;
+  for (const target_folder* folder : changed_opened_) {
+    ::fsync(folder->fd);
+    flushed.push_back(fs::path(folder->folder_path).lexically_normal().string());
+  }
+  for (const std::string& folder : changed_folders_)
+    if (std::find(flushed.begin(), flushed.end(), folder) == flushed.end()) sync_folder_of(folder + "/.");
+  changed_opened_.clear();
+  changed_folders_.clear();
+}

@@ -1,0 +1,73 @@
+#pragma once
+// Several files saved in one go, for a writer that puts one piece of work
+// into several places before it may forget it (the station's filing of a
+// result). Each file is saved as the atomic save saves one (core/file_io.h):
+// its content goes to a temporary file beside it, is on disk before the file
+// gets its name, and the name's folder is flushed before the writer goes on.
+// But the temporary files of all are written first and flushed together, and
+// every folder that gained names is flushed once after all of them were
+// given: the disk is waited for about twice for the whole work instead of
+// twice for every file.
+//
+// Usage: write() and copy() the files, flush(), give each its name
+// (replace(), name_new()) or drop() it, note the renames and removals the
+// caller makes itself (changed_folder_of()), flush_folders(). What did not
+// get its name is removed when the object goes.
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/buffered_copy.h"
+#include "core/file_io.h"
+
+class saves_flushed_together {
+ public:
+  using entry = std::size_t;
+
+  saves_flushed_together();
+  saves_flushed_together(const saves_flushed_together&) = delete;
+  saves_flushed_together& operator=(const saves_flushed_together&) = delete;
+  // Removes every temporary file that did not get its name.
+  ~saves_flushed_together();
+
+  // A temporary file beside path (its folder opened as every save opens it)
+  // with bytes as its content and the permissions of a file it replaces; its
+  // writing to disk is started. A failure is told when it is named.
+  entry write(const std::string& path, std::string_view bytes);
+  // A temporary copy of source for path, made as copy_to_temporary_file
+  // makes it with options (whose flush is ignored: it is flushed with the others).
+  entry copy(const std::string& source, const std::string& path, copy_options options);
+  // Waits until every temporary file written or copied so far is on disk.
+  void flush();
+
+  // Gives e's temporary file its name, replacing what bears it (flushing it
+  // first when flush() was not called since). False when its writing,
+  // flushing or naming failed: *error says why, the temporary file is gone
+  // and what bears the name stays as it was.
+  bool replace(entry e, std::string* error = nullptr);
+  // The same, but the name is given only where no entry bears it (as
+  // save_new_file_atomically gives it); except for saved the temporary file
+  // is removed.
+  new_file_outcome name_new(entry e, std::string* error = nullptr);
+  // e is not to get its name: its temporary file is removed now.
+  void drop(entry e);
+
+  // A name given or removed by the caller in the folder of path: that
+  // folder is flushed with the others.
+  void changed_folder_of(const std::string& path);
+  // Flushes every folder in which a name was given or removed since the last
+  // call, each once.
+  void flush_folders();
+
+ private:
+  struct file;
+  file& at(entry e);
+  bool flush_one(file& f);
+  void changed(file& f);
+  std::vector<std::unique_ptr<file>> files_;
+  std::vector<std::string> changed_folders_;   // folders of names given by path
+  std::vector<const target_folder*> changed_opened_;  // opened folders that gained a name
+};

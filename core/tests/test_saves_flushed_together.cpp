@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include "core/file_io.h"
+#include "core/saves_flushed_together.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class SavesFlushedTogether : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char templ[] = "/tmp/saves_together_XXXXXX";
+    ASSERT_NE(::mkdtemp(templ), nullptr);
+    dir_ = templ;
+    fs::create_directories(dir_ / "a");
+    fs::create_directories(dir_ / "b");
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+  void put(const std::string& name, const std::string& content) const {
+    std::ofstream(path(name), std::ios::binary) << content;
+  }
+  std::string read(const std::string& name) const { return read_file_text(path(name)).value_or("<missing>"); }
+  // Every entry below the test's folder, folders included, as relative paths.
+  std::set<std::string> entries() const {
+    std::set<std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(dir_)) out.insert(fs::relative(e.path(), dir_).string());
+    return out;
+  }
+  fs::path dir_;
+};
+
+// Files of several folders, written and copied together, each named its
+// own way: what bears a replaced name gets the new content and keeps its
+// permissions, a name that is taken keeps its file, a dropped file and the
+// files never named leave nothing behind.
+TEST_F(SavesFlushedTogether, EachFileIsNamedItsOwnWayAndNothingElseStays) {
+  put("a/replaced.txt", "old");
+  fs::permissions(path("a/replaced.txt"), fs::perms::owner_read | fs::perms::owner_write);
+  put("b/taken.txt", "first");
+  put("source.dat", "measured");
+  const timespec measured_at[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path("source.dat").c_str(), measured_at, 0), 0);
+
+  std::string error;
+  {
+    saves_flushed_together saves;
+    const auto replaced = saves.write(path("a/replaced.txt"), "new");
+    const auto fresh = saves.write(path("b/fresh.txt"), "fresh");
+    const auto taken = saves.write(path("b/taken.txt"), "second");
+    const auto dropped = saves.write(path("a/dropped.txt"), "never");
+    const auto never_named = saves.write(path("a/never_named.txt"), "never");
+    copy_options keep_times;
+    keep_times.keep_times = true;
+    const auto copied = saves.copy(path("source.dat"), path("b/copy.dat"), keep_times);
+    saves.flush();
+    EXPECT_TRUE(saves.replace(replaced, &error)) << error;
+    EXPECT_EQ(saves.name_new(fresh, &error), new_file_outcome::saved) << error;
+    EXPECT_EQ(saves.name_new(taken, &error), new_file_outcome::name_taken);
+    saves.drop(dropped);
+    EXPECT_TRUE(saves.replace(copied, &error)) << error;
+    saves.flush_folders();
+    EXPECT_FALSE(saves.replace(dropped, &error));  // gone
+    (void)never_named;
+  }
+  EXPECT_EQ(read("a/replaced.txt"), "new");
+  EXPECT_EQ(fs::status(path("a/replaced.txt")).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(read("b/fresh.txt"), "fresh");
+  EXPECT_EQ(read("b/taken.txt"), "first");
+  EXPECT_EQ(read("b/copy.dat"), "measured");
+  struct stat st{};
+  ASSERT_EQ(::stat(path("b/copy.dat").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mtim.tv_sec, 1000000000);
+  EXPECT_EQ(entries(), (std::set<std::string>{"a", "a/replaced.txt", "b", "b/copy.dat", "b/fresh.txt", "b/taken.txt",
+                                              "source.dat"}));
+}
+
+// A file that cannot be saved is told when it is to be named, with why,
+// and changes nothing; the others of the group are saved all the same.
+TEST_F(SavesFlushedTogether, AFileThatCannotBeSavedFailsAloneWhenItIsNamed) {
+  fs::create_directories(dir_ / "a/folder.txt");
+  put("a/folder.txt/inside", "kept");
+  put("plain", "a file, not a folder");
+  std::string error;
+  saves_flushed_together saves;
+  const auto over_a_folder = saves.write(path("a/folder.txt"), "new");
+  const auto below_a_file = saves.write(path("plain/x.txt"), "x");
+  const auto no_folder = saves.write(path("missing/x.txt"), "x");
+  const auto no_source = saves.copy(path("missing.dat"), path("b/copy.dat"), {});
+  const auto fine = saves.write(path("b/fine.txt"), "fine");
+  saves.flush();
+  struct case_ {
+    saves_flushed_together::entry e;
+    std::string said;
+  };
+  for (const case_& c : {case_{over_a_folder, "Could not replace " + path("a/folder.txt")},
+                         case_{below_a_file, "plain"}, case_{no_folder, "missing"},
+                         case_{no_source, path("missing.dat")}}) {
+    SCOPED_TRACE(c.said);
+    error.clear();
+    EXPECT_FALSE(saves.replace(c.e, &error));
+    EXPECT_NE(error.find(c.said), std::string::npos) << error;
+  }
+  EXPECT_TRUE(saves.replace(fine, &error)) << error;
+  saves.flush_folders();
+  EXPECT_EQ(read("a/folder.txt/inside"), "kept");
+  EXPECT_EQ(read("b/fine.txt"), "fine");
+  EXPECT_EQ(entries(), (std::set<std::string>{"a", "a/folder.txt", "a/folder.txt/inside", "b", "b/fine.txt", "plain"}));
+}
+
+// A file named before flush() was called is flushed on its own first: the
+// content is complete under its name.
+TEST_F(SavesFlushedTogether, NamingWithoutTheFlushFlushesThatFileFirst) {
+  const std::string big(1 << 20, 'x');
+  saves_flushed_together saves;
+  const auto e = saves.write(path("a/big.txt"), big);
+  std::string error;
+  ASSERT_TRUE(saves.replace(e, &error)) << error;
+  saves.flush_folders();
+  EXPECT_EQ(read("a/big.txt"), big);
+  EXPECT_EQ(entries(), (std::set<std::string>{"a", "a/big.txt", "b"}));
+}
+
+}  // namespace
