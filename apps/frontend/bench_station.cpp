@@ -24,9 +24,11 @@
 //                             1000 ms, the engines' answers in between) with
 //                             the program's closed-file setting: samples per
 //                             second from the first hand-over to the last
-//                             result, the ratio to one engine, the wait for
-//                             the files to count as closed before it, and the
-//                             longest tick in the measured part;
+//                             result, the ratio to one engine (a station with
+//                             one engine works off the same burst just before
+//                             each one), the wait for the files to count as
+//                             closed before it, and the longest tick in the
+//                             measured part;
 //   BM_hand_over_backlog/W    the same with 4 engines while W samples wait in
 //                             "new": samples per second over the 40 after
 //                             the first result.
@@ -46,6 +48,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -53,6 +56,7 @@
 #include "core/message_board.h"
 #include "core/timing.h"
 #include "inline_frontend/automation_engine_instance.h"
+#include "inline_frontend/folder_watch.h"
 #include "inline_frontend/station.h"
 
 namespace fs = std::filesystem;
@@ -85,17 +89,6 @@ bool run(const QStringList& arguments) {
   return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
-std::size_t count_files(const fs::path& folder, const std::string& suffix) {
-  std::size_t n = 0;
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(folder, ec)) {
-    const std::string name = e.path().filename().string();
-    if (name != "last.txt" && name.size() > suffix.size() && name.ends_with(suffix))
-      ++n;
-  }
-  return n;
-}
-
 class demo_station {
  public:
   // closed_file_ms < 0: the program's closed-file setting.
@@ -124,8 +117,28 @@ class demo_station {
 
   fs::path head(const char* sub) const { return root_ / "database/products/demo_glass/measurements/H1" / sub; }
   // Samples filed: both spectra of a demo sample (R and T) reach "analyzed"
-  // in the filing's last step, after its result went to every place.
-  std::size_t results() const { return count_files(head("analyzed"), ".std") / 2; }
+  // in the filing's last step, after its result went to every place. The
+  // spectra there are counted from what the kernel tells of the folder's
+  // changes, so that a count costs the same at the 600th sample as at the
+  // first and takes no time from the station's thread, on which it runs.
+  std::size_t results() {
+    if (!analyzed_watch_) analyzed_watch_ = std::make_unique<folder_watch>(head("analyzed").string() + "/");
+    std::set<std::string> changed;
+    if (analyzed_watch_->changes(changed)) {
+      filed_spectra_.clear();
+      std::error_code ec;
+      for (const auto& e : fs::directory_iterator(head("analyzed"), ec)) changed.insert(e.path().filename().string());
+    }
+    for (const std::string& name : changed) {
+      std::error_code ec;
+      if (!name.ends_with(".std")) continue;
+      if (fs::is_regular_file(head("analyzed") / name, ec))
+        filed_spectra_.insert(name);
+      else
+        filed_spectra_.erase(name);
+    }
+    return filed_spectra_.size() / 2;
+  }
 
   // Measures n samples into a staging folder and moves them into "new" at
   // once; with film >= 0 all of them have the film values of that sample.
@@ -206,6 +219,8 @@ class demo_station {
   double longest_tick_seconds_ = 0.0;
   std::optional<clock_type::time_point> first_hand_over_;
   fs::path root_;
+  std::unique_ptr<folder_watch> analyzed_watch_;
+  std::set<std::string> filed_spectra_;
   bool ok_ = false;
   std::unique_ptr<Tlumexa_inline_analysis> station_;
 };
@@ -303,6 +318,22 @@ void BM_samples_per_second_per_engine(benchmark::State& state) {
 }
 BENCHMARK(BM_samples_per_second_per_engine)->Arg(1)->Arg(2)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// One burst through s: `burst` samples of one coating dropped at once and
+// driven until the last is filed. The seconds from the first hand-over to
+// the last result, and the wait before it for the files to count as closed
+// added to *closed_file_wait; a negative time when it failed.
+double one_burst(demo_station& s, int burst, std::size_t& filed, double* closed_file_wait) {
+  if (!s.drop(burst, 0)) return -1.0;
+  s.reset_longest_tick();
+  s.reset_first_hand_over();
+  const auto dropped = clock_type::now();
+  if (!s.drive_until(filed + static_cast<std::size_t>(burst), 1000, 600.0)) return -1.0;
+  filed += static_cast<std::size_t>(burst);
+  const auto t0 = s.first_hand_over().value_or(dropped);
+  if (closed_file_wait) *closed_file_wait += std::chrono::duration<double>(t0 - dropped).count();
+  return std::chrono::duration<double>(clock_type::now() - t0).count();
+}
+
 // Samples per second while `counted` of `burst` samples dropped at once are
 // worked off, with the window's polling interval: from the first hand-over
 // (the burst), whose wait for the files to count as closed is given apart
@@ -311,7 +342,7 @@ BENCHMARK(BM_samples_per_second_per_engine)->Arg(1)->Arg(2)->Iterations(2)->UseM
 // coating (the film values of the first demo sample, each with its own
 // noise): whichever earlier result a fit starts from, it takes about the
 // same work, so one, two and four engines are given the same work. Where
-// `counted` is less than `burst`, the rest of the burst is left to the
+// `counted` is less than `burst` (the backlog), the rest is left to the
 // station's close.
 void hand_over(benchmark::State& state, int engines, int burst, int counted, bool from_first_result) {
   demo_station s(engines, 40, 1000, -1);
@@ -319,27 +350,50 @@ void hand_over(benchmark::State& state, int engines, int burst, int counted, boo
     state.SkipWithError("the demo station could not be started");
     return;
   }
-  double total_seconds = 0.0, closed_file_wait_seconds = 0.0;
-  std::size_t samples = 0, filed = 0;
+  // The bursts' ratio to one engine is taken from a station with one engine
+  // that works off the same burst just before each one (outside the timed
+  // part), so that both see the machine as it is at that moment.
+  std::unique_ptr<demo_station> one;
+  if (!from_first_result && engines > 1) {
+    one = std::make_unique<demo_station>(1, 40, 1000, -1);
+    if (!one->ok()) {
+      state.SkipWithError("the demo station with one engine could not be started");
+      return;
+    }
+  }
+  double total_seconds = 0.0, closed_file_wait_seconds = 0.0, one_engine_seconds = 0.0;
+  std::size_t samples = 0, filed = 0, filed_by_one = 0;
   for (auto _ : state) {
+    if (!from_first_result) {
+      state.PauseTiming();
+      const double beside = one ? one_burst(*one, burst, filed_by_one, nullptr) : 0.0;
+      state.ResumeTiming();
+      const double seconds = beside < 0.0 ? -1.0 : one_burst(s, burst, filed, &closed_file_wait_seconds);
+      if (seconds < 0.0) {
+        state.SkipWithError("the samples were not measured or not analysed in time");
+        return;
+      }
+      state.SetIterationTime(seconds);
+      total_seconds += seconds;
+      one_engine_seconds += beside;
+      samples += static_cast<std::size_t>(burst);
+      continue;
+    }
     state.PauseTiming();
-    bool ok = s.drop(burst, from_first_result ? -1 : 0);
-    if (ok && from_first_result) ok = s.drive_until(++filed, 1000, 600.0);
+    bool ok = s.drop(burst);
+    if (ok) ok = s.drive_until(++filed, 1000, 600.0);
     state.ResumeTiming();
     if (!ok) {
       state.SkipWithError("the demo measurements could not be made or analysed");
       return;
     }
     s.reset_longest_tick();
-    s.reset_first_hand_over();
     const auto dropped = clock_type::now();
     if (!s.drive_until(filed + static_cast<std::size_t>(counted), 1000, 600.0)) {
       state.SkipWithError("the samples were not analysed in time");
       return;
     }
-    const auto t0 = from_first_result ? dropped : s.first_hand_over().value_or(dropped);
-    const double seconds = std::chrono::duration<double>(clock_type::now() - t0).count();
-    closed_file_wait_seconds += std::chrono::duration<double>(t0 - dropped).count();
+    const double seconds = std::chrono::duration<double>(clock_type::now() - dropped).count();
     state.SetIterationTime(seconds);
     total_seconds += seconds;
     samples += static_cast<std::size_t>(counted);
@@ -349,7 +403,7 @@ void hand_over(benchmark::State& state, int engines, int burst, int counted, boo
   state.counters["longest_tick_ms"] = s.longest_tick_seconds() * 1000.0;
   if (!from_first_result) {
     state.counters["closed_file_wait_ms"] = closed_file_wait_seconds * 1000.0 / static_cast<double>(state.iterations());
-    count_ratio_to_one_engine(state, "burst " + std::to_string(burst), engines, state.counters["samples_per_second"]);
+    if (one && total_seconds > 0.0) state.counters["ratio_to_one_engine"] = one_engine_seconds / total_seconds;
   }
 }
 
