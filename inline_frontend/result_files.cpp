@@ -61,10 +61,6 @@ std::string result_file_bytes(const std::vector<std::string>& lines) {
   return utf8_to_cp1252(text);
 }
 
-bool write_file_replacing(const std::string& target, const std::string& bytes, std::string* error) {
-  return save_file_atomically(target, std::string_view(bytes), error);
-}
-
 copy_options measurement_copy_options() {
   copy_options options;
   options.naming = temporary_copy_name::hidden_beside_target;

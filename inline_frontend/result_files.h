@@ -47,10 +47,6 @@ std::string result_file_bytes(const std::vector<std::string>& lines);
 // The number text of result files.
 std::string result_number_text(double value);
 
-// Writes the file through a temporary file in its folder and renames it
-// over the target. False (and the old target untouched) on failure.
-bool write_file_replacing(const std::string& target, const std::string& bytes, std::string* error = nullptr);
-
 enum class write_outcome { written, target_exists, failed };
 // Writes a temporary file in the target's folder and gives it the final
 // name only when no file of that name exists. On target_exists the

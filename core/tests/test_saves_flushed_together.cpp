@@ -10,6 +10,7 @@
 
 #include "core/file_io.h"
 #include "core/saves_flushed_together.h"
+#include "core/tests/test_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -18,9 +19,7 @@ namespace {
 class SavesFlushedTogether : public ::testing::Test {
  protected:
   void SetUp() override {
-    char templ[] = "/tmp/saves_together_XXXXXX";
-    ASSERT_NE(::mkdtemp(templ), nullptr);
-    dir_ = templ;
+    dir_ = make_test_folder("saves_together");
     fs::create_directories(dir_ / "a");
     fs::create_directories(dir_ / "b");
   }

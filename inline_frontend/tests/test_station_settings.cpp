@@ -287,8 +287,8 @@ TEST(Statistics, RunningSumsAndFinalisation) {
 
 TEST_F(TempRoot, ResultFilesKeepOrReplaceAsTheirPlaceAsks) {
   const std::string target = (root / "r.txt").string();
-  EXPECT_TRUE(write_file_replacing(target, "one"));
-  EXPECT_TRUE(write_file_replacing(target, "two"));
+  EXPECT_TRUE(save_file_atomically(target, std::string_view("one")));
+  EXPECT_TRUE(save_file_atomically(target, std::string_view("two")));
   std::string temp;
   EXPECT_EQ(write_file_without_replacing(target, "three", true, &temp), write_outcome::target_exists);
   EXPECT_TRUE(fs::exists(temp));
