@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <set>
@@ -228,32 +229,60 @@ automation_client::~automation_client() = default;
 
 automation_value automation_client::invoke(member_kind kind, std::string_view member,
                                            std::vector<automation_value> args) {
-  if (d_->gone) throw automation_error(d_->gone_reason);
   automation_request request;
-  request.id = ++d_->next_id;
   request.kind = kind;
   request.member = std::string(member);
   request.args = std::move(args);
-  const std::int64_t id = request.id;
-  d_->pending.insert(id);
-  d_->write_line(encode_request(request));
-  milliseconds limit = d_->time_limit;
-  wait_until([&] { return d_->replies.count(id) > 0 || d_->gone; }, QDeadlineTimer(limit.count()));
-  d_->pending.erase(id);
-  auto it = d_->replies.find(id);
-  if (it == d_->replies.end()) {
-    if (d_->gone) throw automation_error(d_->gone_reason);
-    throw automation_error("The automation server " + d_->description + " did not answer \"" + request.member +
-                           "\" within " + ms_text(limit));
+  std::vector<automation_request> one;
+  one.push_back(std::move(request));
+  return std::move(invoke_all(std::move(one)).front());
+}
+
+std::vector<automation_value> automation_client::invoke_all(std::vector<automation_request> requests) {
+  if (d_->gone) throw automation_error(d_->gone_reason);
+  std::string lines;
+  for (auto& request : requests) {
+    request.id = ++d_->next_id;
+    d_->pending.insert(request.id);
+    lines += encode_request(request) + (&request == &requests.back() ? "" : "\n");
   }
-  automation_reply reply = std::move(it->second);
-  d_->replies.erase(it);
-  if (!reply.ok) {
-    if (reply.error_kind == error_kind_data) throw automation_data_error(reply.error);
-    if (reply.error_kind == error_kind_request) throw automation_request_error(reply.error);
-    throw automation_error(reply.error);
+  if (!requests.empty()) d_->write_line(std::move(lines));
+  const milliseconds limit = d_->time_limit;
+  const auto answered = [&] {
+    return std::all_of(requests.begin(), requests.end(), [&](const automation_request& r) {
+      return d_->replies.count(r.id) > 0;
+    });
+  };
+  wait_until([&] { return answered() || d_->gone; }, QDeadlineTimer(limit.count()));
+  std::vector<automation_reply> replies;
+  const automation_request* unanswered = nullptr;
+  for (const auto& request : requests) {
+    d_->pending.erase(request.id);
+    auto it = d_->replies.find(request.id);
+    if (it == d_->replies.end()) {
+      if (!unanswered) unanswered = &request;
+      replies.emplace_back();
+      continue;
+    }
+    replies.push_back(std::move(it->second));
+    d_->replies.erase(it);
   }
-  return std::move(reply.value);
+  std::vector<automation_value> values;
+  for (std::size_t k = 0; k < requests.size(); ++k) {
+    if (&requests[k] == unanswered) {
+      if (d_->gone) throw automation_error(d_->gone_reason);
+      throw automation_error("The automation server " + d_->description + " did not answer \"" +
+                             requests[k].member + "\" within " + ms_text(limit));
+    }
+    automation_reply& reply = replies[k];
+    if (!reply.ok) {
+      if (reply.error_kind == error_kind_data) throw automation_data_error(reply.error);
+      if (reply.error_kind == error_kind_request) throw automation_request_error(reply.error);
+      throw automation_error(reply.error);
+    }
+    values.push_back(std::move(reply.value));
+  }
+  return values;
 }
 
 automation_value automation_client::get(std::string_view member, std::vector<automation_value> args) {

@@ -46,6 +46,13 @@ class automation_client {
   // Method call.
   automation_value call(std::string_view member, std::vector<automation_value> args = {});
   automation_value invoke(member_kind kind, std::string_view member, std::vector<automation_value> args);
+  // Several members in one go: every request is sent before the first
+  // answer is waited for, and the server answers them in order, each as it
+  // answers the member invoked alone (their ids are the client's). The
+  // values in the order of the requests; where one failed, the error it
+  // would have thrown alone is thrown once all have been answered. The time
+  // limit holds for all of them together.
+  std::vector<automation_value> invoke_all(std::vector<automation_request> requests);
 
   // Time limit of each call (default 300 s).
   void set_time_limit(std::chrono::milliseconds limit);

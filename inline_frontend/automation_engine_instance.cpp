@@ -178,6 +178,55 @@ class automation_engine_instance : public engine_instance {
   double final_number_value(std::int32_t i) override {
     return guarded([&] { return c_->get("final_number_value", {i}).to_number(); });
   }
+  // Two turns to the engine instead of one per read: the reads before the
+  // counts, then every name and value and the last two reads.
+  fit_readout read_fit_readout(const std::function<bool(const std::string& rating)>& with_values) override {
+    return guarded([&] {
+      auto read = [](const char* member, std::vector<automation_value> args = {}) {
+        automation_request r;
+        r.kind = args.empty() ? member_kind::call : member_kind::get;
+        r.member = member;
+        r.args = std::move(args);
+        return r;
+      };
+      fit_readout r;
+      const auto first = c_->invoke_all({read("fit_iterations"), read("fit_deviation"), read("rating"),
+                                         read("number_of_fit_parameters"), read("no_final_numbers")});
+      r.iterations = first[0].to_integer();
+      const bool values = with_values(first[2].to_string());
+      const std::int64_t n = first[3].to_integer(), m = first[4].to_integer();
+      // Counts no model has are an engine's fault, not a reason to ask for ever.
+      constexpr std::int64_t most = 1 << 16;
+      if (n < 0 || m < 0 || n > most || m > most)
+        throw engine_error("the engine counts " + std::to_string(n) + " fit parameters and " + std::to_string(m) +
+                               " final numbers",
+                           engine_error::kind::engine_fault);
+      std::vector<automation_request> second;
+      if (values) {
+        for (std::int32_t i = 1; i <= n; ++i) {
+          second.push_back(read("fit_parameter_name", {i}));
+          second.push_back(read("fit_parameter_value", {i}));
+        }
+        for (std::int32_t i = 1; i <= m; ++i) {
+          second.push_back(read("final_number_name", {i}));
+          second.push_back(read("final_number_value", {i}));
+        }
+      }
+      second.push_back(read("fit_deviation"));
+      second.push_back(read("rating"));
+      const auto answers = c_->invoke_all(std::move(second));
+      std::size_t k = 0;
+      if (values) {
+        for (std::int32_t i = 1; i <= n; ++i, k += 2)
+          r.parameters.emplace_back(answers[k].to_string(), answers[k + 1].to_number());
+        for (std::int32_t i = 1; i <= m; ++i, k += 2)
+          r.final_numbers.emplace_back(answers[k].to_string(), answers[k + 1].to_number());
+      }
+      r.fit_deviation = answers[k].to_number();
+      r.rating = answers[k + 1].to_string();
+      return r;
+    });
+  }
   bool alive() const override { return connected_; }
 
  private:

@@ -15,6 +15,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 class engine_error : public std::runtime_error {
@@ -83,6 +84,40 @@ class engine_instance {
   virtual double fit_parameter_value(std::int32_t index) = 0;
   virtual std::string final_number_name(std::int32_t index) = 0;
   virtual double final_number_value(std::int32_t index) = 0;
+
+  // What a finished fit leaves, read through the members above in this
+  // order: fit_iterations, fit_deviation, rating, number_of_fit_parameters,
+  // no_final_numbers, each parameter's and each final number's name and
+  // value (only where `with_values` says so for the rating read), then
+  // fit_deviation and rating once more, which the readout holds. An
+  // instance may send the reads that need no answer before them together;
+  // the engine answers them as called one by one.
+  struct fit_readout {
+    std::int64_t iterations = 0;
+    double fit_deviation = 0.0;
+    std::string rating;
+    std::vector<std::pair<std::string, double>> parameters, final_numbers;
+  };
+  virtual fit_readout read_fit_readout(const std::function<bool(const std::string& rating)>& with_values) {
+    fit_readout r;
+    r.iterations = fit_iterations();
+    fit_deviation();
+    const bool values = with_values(rating());
+    const std::int32_t n = number_of_fit_parameters(), m = no_final_numbers();
+    if (values) {
+      for (std::int32_t i = 1; i <= n; ++i) {
+        std::string name = fit_parameter_name(i);
+        r.parameters.emplace_back(std::move(name), fit_parameter_value(i));
+      }
+      for (std::int32_t i = 1; i <= m; ++i) {
+        std::string name = final_number_name(i);
+        r.final_numbers.emplace_back(std::move(name), final_number_value(i));
+      }
+    }
+    r.fit_deviation = fit_deviation();
+    r.rating = rating();
+    return r;
+  }
 
   // False once the engine process has gone; every call then fails.
   virtual bool alive() const = 0;

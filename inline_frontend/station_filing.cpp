@@ -74,20 +74,16 @@ bool Tlumexa_inline_analysis::check_time_limit(int i) {
 }
 
 fit_result Tlumexa_inline_analysis::read_fit_result(engine_instance& engine, bool time_limit_exceeded) {
+  // The parameters and final numbers of a fit on invalid data are not read.
+  engine_instance::fit_readout read =
+      engine.read_fit_readout([](const std::string& rating) { return rating != invalid_data_rating; });
   fit_result r;
   r.time_limit_exceeded = time_limit_exceeded;
-  r.iterations = engine.fit_iterations();
-  r.fit_deviation = engine.fit_deviation();
-  r.rating = engine.rating();
-  if (r.rating != invalid_data_rating) {
-    const std::int32_t n = engine.number_of_fit_parameters();
-    for (std::int32_t i = 1; i <= n; ++i) r.parameters.emplace_back(engine.fit_parameter_name(i), engine.fit_parameter_value(i));
-    const std::int32_t m = engine.no_final_numbers();
-    for (std::int32_t i = 1; i <= m; ++i)
-      r.final_numbers.emplace_back(engine.final_number_name(i), engine.final_number_value(i));
-  }
-  r.fit_deviation = engine.fit_deviation();
-  r.rating = engine.rating();
+  r.iterations = read.iterations;
+  r.fit_deviation = read.fit_deviation;
+  r.rating = std::move(read.rating);
+  r.parameters = std::move(read.parameters);
+  r.final_numbers = std::move(read.final_numbers);
   return r;
 }
 

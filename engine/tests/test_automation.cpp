@@ -589,6 +589,71 @@ TEST_F(private_folder, client_and_server_in_one_thread) {
   EXPECT_NE(::access(socket_path().c_str(), F_OK), 0) << "the socket file stays";
 }
 
+// Requests sent together are answered as one by one: each value in its
+// place, a failing one told after all with the error it gives alone (its
+// kind kept), later ones of the same batch still done, and the client fit
+// for the next call.
+TEST_F(private_folder, requests_sent_together_are_answered_as_one_by_one) {
+  automation_server s;
+  std::string text;
+  add_sample_members(s, text);
+  std::string error;
+  ASSERT_TRUE(s.listen(socket_path(), &error)) << error;
+  auto c = connect_automation_socket(socket_path());
+  auto request = [](member_kind kind, const char* member, std::vector<automation_value> args = {}) {
+    automation_request r;
+    r.kind = kind;
+    r.member = member;
+    r.args = std::move(args);
+    return r;
+  };
+  const auto values = c->invoke_all({request(member_kind::put, "sample_description", {"first"}),
+                                     request(member_kind::get, "sample_description"),
+                                     request(member_kind::get, "fit_parameter_value", {1}),
+                                     request(member_kind::call, "anything", {7.25})});
+  ASSERT_EQ(values.size(), 4u);
+  EXPECT_EQ(values[1].to_string(), "first");
+  EXPECT_EQ(values[2].to_number(), 2.5);
+  EXPECT_EQ(values[3].to_number(), 7.25);
+  EXPECT_TRUE(c->invoke_all({}).empty());
+
+  struct failing {
+    const char* member;
+    std::vector<automation_value> args;
+    const char* said;
+    bool data;
+  };
+  for (const failing& f : {failing{"import", {"R.dat"}, "line 7", true}, failing{"fails", {}, "not found", false}}) {
+    SCOPED_TRACE(f.member);
+    std::string alone, together;
+    bool data_alone = false, data_together = false;
+    try {
+      c->call(f.member, f.args);
+    } catch (const automation_data_error& e) {
+      alone = e.what();
+      data_alone = true;
+    } catch (const automation_error& e) {
+      alone = e.what();
+    }
+    try {
+      c->invoke_all({request(member_kind::call, f.member, f.args),
+                     request(member_kind::put, "sample_description", {std::string("after ") + f.member})});
+      ADD_FAILURE() << "no error";
+    } catch (const automation_data_error& e) {
+      together = e.what();
+      data_together = true;
+    } catch (const automation_error& e) {
+      together = e.what();
+    }
+    EXPECT_NE(alone.find(f.said), std::string::npos) << alone;
+    EXPECT_EQ(together, alone);
+    EXPECT_EQ(data_together, f.data);
+    EXPECT_EQ(data_alone, f.data);
+    EXPECT_EQ(c->get("sample_description").to_string(), std::string("after ") + f.member);
+  }
+  EXPECT_TRUE(c->connected());
+}
+
 TEST_F(private_folder, numbers_come_back_from_a_call_bit_for_bit) {
   automation_server s;
   std::string text;

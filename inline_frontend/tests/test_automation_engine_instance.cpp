@@ -133,6 +133,127 @@ TEST(AutomationEngineInstance, CallsMembersByNameWithTheirArgumentForms) {
   fs::remove_all(folder);
 }
 
+// The readout of a finished fit sends its reads together (two turns) and
+// gives what the reads one by one give: the same values and the same
+// member calls in the same order, no names and values of a fit on invalid
+// data, the error of a read that fails with its kind, and counts no model
+// has refused as the engine's fault instead of being asked for.
+TEST(AutomationEngineInstance, TheReadoutOfAFitSentTogetherGivesWhatTheReadsOneByOneGive) {
+  int argc = 1;
+  char name[] = "test";
+  char* argv[] = {name, nullptr};
+  QCoreApplication app(argc, argv);
+  const fs::path folder = fs::temp_directory_path() / ("station_readout_" + std::to_string(::getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  ::chmod(folder.c_str(), 0700);
+
+  std::vector<std::string> calls;
+  std::string rating = "Good";
+  std::int64_t parameters = 3;
+  bool failing_value = false;
+  automation_server server;
+  using at = argument_type;
+  auto answer = [&](const std::string& member, std::function<automation_value(const std::vector<automation_value>&)> f) {
+    return [&calls, member, f](const std::vector<automation_value>& a) {
+      calls.push_back(member + (a.empty() ? std::string() : " " + std::to_string(a[0].to_integer())));
+      return f(a);
+    };
+  };
+  server.add_member("fit_iterations", member_kind::call, {}, answer("fit_iterations", [](const auto&) {
+                      return automation_value(std::int64_t{412});
+                    }));
+  server.add_member("fit_deviation", member_kind::call, {}, answer("fit_deviation", [](const auto&) {
+                      return automation_value(2.5e-6);
+                    }));
+  server.add_member("rating", member_kind::call, {}, answer("rating", [&](const auto&) { return automation_value(rating); }));
+  server.add_member("number_of_fit_parameters", member_kind::call, {}, answer("number_of_fit_parameters", [&](const auto&) {
+                      return automation_value(parameters);
+                    }));
+  server.add_member("no_final_numbers", member_kind::call, {}, answer("no_final_numbers", [](const auto&) {
+                      return automation_value(2);
+                    }));
+  server.add_member("fit_parameter_name", member_kind::get, {at::integer}, answer("fit_parameter_name", [](const auto& a) {
+                      return automation_value("p" + std::to_string(a[0].to_integer()));
+                    }));
+  server.add_member("fit_parameter_value", member_kind::get, {at::integer}, answer("fit_parameter_value", [](const auto& a) {
+                      return automation_value(10.0 * static_cast<double>(a[0].to_integer()) + 0.25);
+                    }));
+  server.add_member("final_number_name", member_kind::get, {at::integer}, answer("final_number_name", [](const auto& a) {
+                      return automation_value("f" + std::to_string(a[0].to_integer()));
+                    }));
+  server.add_member("final_number_value", member_kind::get, {at::integer},
+                    answer("final_number_value", [&](const auto& a) -> automation_value {
+                      if (failing_value) throw automation_error("No model for final number " + std::to_string(a[0].to_integer()));
+                      return automation_value(-static_cast<double>(a[0].to_integer()));
+                    }));
+  const std::string socket = (folder / "engine.sock").string();
+  std::string error;
+  ASSERT_TRUE(server.listen(socket, &error)) << error;
+  auto engine = make_automation_engine_instance(connect_automation_socket(socket));
+  const auto valid = [](const std::string& r) { return r != "Invalid data"; };
+
+  struct route {
+    const char* name;
+    std::function<engine_instance::fit_readout()> read;
+  };
+  const route routes[] = {{"together", [&] { return engine->read_fit_readout(valid); }},
+                          {"one by one", [&] { return engine->engine_instance::read_fit_readout(valid); }}};
+  for (const char* case_rating : {"Good", "Invalid data"}) {
+    SCOPED_TRACE(case_rating);
+    rating = case_rating;
+    std::vector<std::vector<std::string>> seen;
+    std::vector<engine_instance::fit_readout> read;
+    for (const route& r : routes) {
+      SCOPED_TRACE(r.name);
+      calls.clear();
+      read.push_back(r.read());
+      seen.push_back(calls);
+    }
+    EXPECT_EQ(seen[0], seen[1]);
+    EXPECT_EQ(read[0].iterations, 412);
+    EXPECT_EQ(read[0].fit_deviation, 2.5e-6);
+    EXPECT_EQ(read[0].rating, case_rating);
+    using pairs = std::vector<std::pair<std::string, double>>;
+    const bool values = rating == "Good";
+    const pairs parameters_read = values ? pairs{{"p1", 10.25}, {"p2", 20.25}, {"p3", 30.25}} : pairs{};
+    const pairs finals_read = values ? pairs{{"f1", -1.0}, {"f2", -2.0}} : pairs{};
+    EXPECT_EQ(read[0].parameters, parameters_read);
+    EXPECT_EQ(read[0].final_numbers, finals_read);
+    EXPECT_EQ(read[1].iterations, read[0].iterations);
+    EXPECT_EQ(read[1].fit_deviation, read[0].fit_deviation);
+    EXPECT_EQ(read[1].rating, read[0].rating);
+    EXPECT_EQ(read[1].parameters, read[0].parameters);
+    EXPECT_EQ(read[1].final_numbers, read[0].final_numbers);
+  }
+  rating = "Good";
+  failing_value = true;
+  for (const route& r : routes) {
+    SCOPED_TRACE(r.name);
+    try {
+      r.read();
+      ADD_FAILURE() << "the failing read did not fail";
+    } catch (const engine_error& e) {
+      EXPECT_EQ(e.what_kind(), engine_error::kind::engine_fault) << e.what();
+      EXPECT_NE(std::string(e.what()).find("No model for final number 1"), std::string::npos) << e.what();
+    }
+  }
+  failing_value = false;
+  parameters = std::int64_t{1} << 40;
+  calls.clear();
+  try {
+    engine->read_fit_readout(valid);
+    ADD_FAILURE() << "a count no model has was read on";
+  } catch (const engine_error& e) {
+    EXPECT_EQ(e.what_kind(), engine_error::kind::engine_fault) << e.what();
+  }
+  EXPECT_EQ(calls.size(), 5u);  // the counts, and no name or value after them
+  EXPECT_TRUE(engine->alive());
+  server.close();
+  engine.reset();
+  fs::remove_all(folder);
+}
+
 // On a thread of its own the instance serves members called from the test's
 // thread while the test's events flow (the server here answers from them);
 // a detached job runs on the instance's thread and its answer comes on the
