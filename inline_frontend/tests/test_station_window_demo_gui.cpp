@@ -6,6 +6,7 @@
 // plots are readable.
 
 #include <QApplication>
+#include <QTimer>
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
@@ -126,8 +127,14 @@ TEST_F(StationWindowDemo, ShowsTheDemoSamplesFollowsTheNewestResultAndKeepsItsLa
       moved = std::max(moved, std::abs(head_pages_top() - top));
     }
   };
+  // Looked at between the events too, not only between two polls: a
+  // sample of the demo is analysed in a few milliseconds.
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, watch_layout);
+  watch.start(1);
   auto samples = measure(4);
   ASSERT_TRUE(poll_until([&] { return results().size() == samples.size(); }, watch_layout));
+  watch.stop();
   EXPECT_TRUE(seen_in_progress);
   EXPECT_EQ(moved, 0);
   // The status line shows its lines without the carriage returns of the model.
