@@ -518,6 +518,13 @@ class private_folder : public ::testing::Test {
     ASSERT_EQ(::chmod(folder_.c_str(), 0700), 0);
   }
   std::string socket_path(const char* name = "s.sock") const { return folder_ + "/" + name; }
+  // s with the sample members, listening in the folder, and a client connected to it.
+  std::unique_ptr<automation_client> serve_sample_members(automation_server& s, std::string& text) {
+    add_sample_members(s, text);
+    std::string error;
+    EXPECT_TRUE(s.listen(socket_path(), &error)) << error;
+    return connect_automation_socket(socket_path());
+  }
 
   QTemporaryDir dir_;
   std::string folder_;
@@ -596,10 +603,7 @@ TEST_F(private_folder, client_and_server_in_one_thread) {
 TEST_F(private_folder, requests_sent_together_are_answered_as_one_by_one) {
   automation_server s;
   std::string text;
-  add_sample_members(s, text);
-  std::string error;
-  ASSERT_TRUE(s.listen(socket_path(), &error)) << error;
-  auto c = connect_automation_socket(socket_path());
+  auto c = serve_sample_members(s, text);
   auto request = [](member_kind kind, const char* member, std::vector<automation_value> args = {}) {
     automation_request r;
     r.kind = kind;
@@ -657,10 +661,7 @@ TEST_F(private_folder, requests_sent_together_are_answered_as_one_by_one) {
 TEST_F(private_folder, numbers_come_back_from_a_call_bit_for_bit) {
   automation_server s;
   std::string text;
-  add_sample_members(s, text);
-  std::string error;
-  ASSERT_TRUE(s.listen(socket_path(), &error)) << error;
-  auto c = connect_automation_socket(socket_path());
+  auto c = serve_sample_members(s, text);
   const std::vector<double>& values = awkward_numbers();
   const std::vector<double> back = c->call("anything", {values}).to_array();
   ASSERT_EQ(back.size(), values.size());

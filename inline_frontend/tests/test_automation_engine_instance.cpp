@@ -20,16 +20,27 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// A folder of the test's own that only this user can enter, for the socket
+// of the test's server; the test removes it.
+fs::path private_socket_folder(const std::string& name) {
+  const fs::path folder = fs::temp_directory_path() / (name + "_" + std::to_string(::getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  ::chmod(folder.c_str(), 0700);
+  return folder;
+}
+
+}  // namespace
+
 TEST(AutomationEngineInstance, CallsMembersByNameWithTheirArgumentForms) {
   int argc = 1;
   char name[] = "test";
   char* argv[] = {name, nullptr};
   QCoreApplication app(argc, argv);
 
-  const fs::path folder = fs::temp_directory_path() / ("station_automation_" + std::to_string(::getpid()));
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  ::chmod(folder.c_str(), 0700);
+  const fs::path folder = private_socket_folder("station_automation");
 
   std::vector<std::string> seen;
   int fits = 1;
@@ -143,10 +154,7 @@ TEST(AutomationEngineInstance, TheReadoutOfAFitSentTogetherGivesWhatTheReadsOneB
   char name[] = "test";
   char* argv[] = {name, nullptr};
   QCoreApplication app(argc, argv);
-  const fs::path folder = fs::temp_directory_path() / ("station_readout_" + std::to_string(::getpid()));
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  ::chmod(folder.c_str(), 0700);
+  const fs::path folder = private_socket_folder("station_readout");
 
   std::vector<std::string> calls;
   std::string rating = "Good";
@@ -263,10 +271,7 @@ TEST(AutomationEngineInstance, OnItsOwnThreadAnswersJobsOnTheCallersThreadUnless
   char name[] = "test";
   char* argv[] = {name, nullptr};
   QCoreApplication app(argc, argv);
-  const fs::path folder = fs::temp_directory_path() / ("station_threaded_" + std::to_string(::getpid()));
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  ::chmod(folder.c_str(), 0700);
+  const fs::path folder = private_socket_folder("station_threaded");
   automation_server server;
   server.add_member("fitting", {member_kind::call, member_kind::get}, {},
                     [](const std::vector<automation_value>&) { return automation_value(false); });
