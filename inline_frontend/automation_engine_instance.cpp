@@ -145,38 +145,38 @@ class automation_engine_instance : public engine_instance {
   }
   void update_data() override { call("update_data"); }
   void update_plot() override { call("update_plot"); }
-  double fit_deviation() override { return guarded([&] { return c_->call("fit_deviation").to_number(); }); }
+  double fit_deviation() override { return guarded([&] { return ask(member_kind::call, "fit_deviation").to_number(); }); }
   void start() override { call("start"); }
   void stop() override { call("stop"); }
   std::int32_t fitting() override {
-    return guarded([&] { return static_cast<std::int32_t>(c_->call("fitting").to_integer()); }, limits_.fitting);
+    return guarded([&] { return static_cast<std::int32_t>(ask(member_kind::call, "fitting").to_integer()); }, limits_.fitting);
   }
-  std::int64_t fit_iterations() override { return guarded([&] { return c_->call("fit_iterations").to_integer(); }); }
-  std::string rating() override { return guarded([&] { return c_->call("rating").to_string(); }); }
+  std::int64_t fit_iterations() override { return guarded([&] { return ask(member_kind::call, "fit_iterations").to_integer(); }); }
+  std::string rating() override { return guarded([&] { return ask(member_kind::call, "rating").to_string(); }); }
   std::int32_t number_of_fit_parameters() override {
-    return guarded([&] { return static_cast<std::int32_t>(c_->call("number_of_fit_parameters").to_integer()); });
+    return guarded([&] { return static_cast<std::int32_t>(ask(member_kind::call, "number_of_fit_parameters").to_integer()); });
   }
   std::int32_t no_final_numbers() override {
-    return guarded([&] { return static_cast<std::int32_t>(c_->call("no_final_numbers").to_integer()); });
+    return guarded([&] { return static_cast<std::int32_t>(ask(member_kind::call, "no_final_numbers").to_integer()); });
   }
   void prepare_shutdown() override { call("prepare_shutdown"); }
   bool set_fit_parameter_by_name(const std::string& name, float value) override {
     return guarded([&] {
-      const auto r = c_->get("set_fit_parameter_by_name", {name, value});
+      const auto r = ask(member_kind::get, "set_fit_parameter_by_name", {name, value});
       return r.kind() == automation_value::type::boolean ? r.to_boolean() : false;
     });
   }
   std::string fit_parameter_name(std::int32_t i) override {
-    return guarded([&] { return c_->get("fit_parameter_name", {i}).to_string(); });
+    return guarded([&] { return ask(member_kind::get, "fit_parameter_name", {i}).to_string(); });
   }
   double fit_parameter_value(std::int32_t i) override {
-    return guarded([&] { return c_->get("fit_parameter_value", {i}).to_number(); });
+    return guarded([&] { return ask(member_kind::get, "fit_parameter_value", {i}).to_number(); });
   }
   std::string final_number_name(std::int32_t i) override {
-    return guarded([&] { return c_->get("final_number_name", {i}).to_string(); });
+    return guarded([&] { return ask(member_kind::get, "final_number_name", {i}).to_string(); });
   }
   double final_number_value(std::int32_t i) override {
-    return guarded([&] { return c_->get("final_number_value", {i}).to_number(); });
+    return guarded([&] { return ask(member_kind::get, "final_number_value", {i}).to_number(); });
   }
   // Two turns to the engine instead of one per read: the reads before the
   // counts, then every name and value and the last two reads.
@@ -226,6 +226,27 @@ class automation_engine_instance : public engine_instance {
       r.rating = answers[k + 1].to_string();
       return r;
     });
+  }
+  void together(const std::function<void()>& calls) override {
+    on_worker([&] {
+      together_ = true;
+      try {
+        calls();
+      } catch (...) {
+        together_ = false;
+        send_waiting();  // sent as they would have been before the failure
+        throw;
+      }
+      together_ = false;
+      send_waiting();
+    });
+  }
+  void send_fit_parameter_by_name(const std::string& name, float value) override {
+    if (!together_) {
+      set_fit_parameter_by_name(name, value);
+      return;
+    }
+    send(member_kind::get, "set_fit_parameter_by_name", {name, value});
   }
   bool alive() const override { return connected_; }
 
@@ -319,17 +340,45 @@ class automation_engine_instance : public engine_instance {
   auto guarded(F f) -> decltype(f()) {
     return guarded(f, limits_.call);
   }
-  void put(std::string_view member, std::vector<automation_value> args) {
-    guarded([&] {
-      c_->put(member, std::move(args));
-      return 0;
-    });
+  // A call whose answer is read: sent with the calls that wait for it
+  // (together), or alone.
+  automation_value ask(member_kind kind, std::string_view member, std::vector<automation_value> args = {}) {
+    if (waiting_.empty()) return c_->invoke(kind, member, std::move(args));
+    std::vector<automation_request> requests = std::exchange(waiting_, {});
+    requests.push_back(request_of(kind, member, std::move(args)));
+    return std::move(c_->invoke_all(std::move(requests)).back());
   }
+  static automation_request request_of(member_kind kind, std::string_view member, std::vector<automation_value> args) {
+    automation_request r;
+    r.kind = kind;
+    r.member = std::string(member);
+    r.args = std::move(args);
+    return r;
+  }
+  // A call whose answer is not read: it waits for the next one that is, or
+  // for the end, while calls go together; else it is sent now.
+  void send(member_kind kind, std::string_view member, std::vector<automation_value> args) {
+    if (together_) {
+      on_worker([&] { waiting_.push_back(request_of(kind, member, std::move(args))); });
+      return;
+    }
+    guarded([&] { return c_->invoke(kind, member, std::move(args)); });
+  }
+  void put(std::string_view member, std::vector<automation_value> args) { send(member_kind::put, member, std::move(args)); }
   void call(std::string_view member, std::vector<automation_value> args = {}) {
-    guarded([&] { return c_->call(member, std::move(args)); });
+    send(member_kind::call, member, std::move(args));
+  }
+  // Sends what waits.
+  void send_waiting() {
+    if (waiting_.empty()) return;
+    guarded([&] { return c_->invoke_all(std::exchange(waiting_, {})).size(); });
   }
 
   std::unique_ptr<automation_client> c_;  // used on the instance's thread only
+  // While together() runs (on the instance's thread): the calls whose
+  // answers are not read, in their order, not sent yet.
+  bool together_ = false;
+  std::vector<automation_request> waiting_;
   automation_call_limits limits_;
   std::unique_ptr<QThread> thread_;
   QObject* worker_ = nullptr;   // lives in thread_: the jobs are its events

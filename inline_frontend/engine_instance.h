@@ -119,6 +119,18 @@ class engine_instance {
     return r;
   }
 
+  // The calls `calls` makes may be sent together: a call whose answer is
+  // not read (a put, a method without a result, send_fit_parameter_by_name)
+  // waits for the next call whose answer is read, or for the end of
+  // `calls`, and goes with it. The engine answers them in order as called
+  // one by one; the error of the first that failed is thrown where the
+  // answer is read (or at the end), after the others of that turn were
+  // answered too. By default every call is sent at once.
+  virtual void together(const std::function<void()>& calls) { calls(); }
+  // set_fit_parameter_by_name whose answer (whether the engine knew the
+  // name) is not asked for.
+  virtual void send_fit_parameter_by_name(const std::string& name, float value) { set_fit_parameter_by_name(name, value); }
+
   // False once the engine process has gone; every call then fails.
   virtual bool alive() const = 0;
 

@@ -705,16 +705,25 @@ Tlumexa_inline_analysis::fit_start Tlumexa_inline_analysis::fit_start_for(int h,
 }
 
 double Tlumexa_inline_analysis::start_sample_fit(engine_instance& engine, const fit_start& start) {
-  for (const auto& c : start.channels) {
-    if (c.correction) engine.set_correction_by_name(c.name, c.minimum, c.maximum, c.points, c.values);
-    start.import(engine, c);
-  }
-  if (!start.fps.empty()) engine.fit_parameter_set(start.fps);
-  for (const auto& [parameter, value] : start.start_values) engine.set_fit_parameter_by_name(parameter, value);
-  engine.sample_description(start.description);
-  engine.fit_time_threshold_seconds(start.time_limit);
-  engine.update_data();
-  const double deviation = engine.fit_deviation();
+  // Three turns to the engine: the measurements and the fit parameter set;
+  // once they were taken, the start values and the rest up to the start
+  // deviation; once that was answered, the start. A sample whose data are
+  // refused changes nothing of the engine's fit values.
+  engine.together([&] {
+    for (const auto& c : start.channels) {
+      if (c.correction) engine.set_correction_by_name(c.name, c.minimum, c.maximum, c.points, c.values);
+      start.import(engine, c);
+    }
+    if (!start.fps.empty()) engine.fit_parameter_set(start.fps);
+  });
+  double deviation = 0.0;
+  engine.together([&] {
+    for (const auto& [parameter, value] : start.start_values) engine.send_fit_parameter_by_name(parameter, value);
+    engine.sample_description(start.description);
+    engine.fit_time_threshold_seconds(start.time_limit);
+    engine.update_data();
+    deviation = engine.fit_deviation();
+  });
   engine.start();
   return deviation;
 }

@@ -262,6 +262,98 @@ TEST(AutomationEngineInstance, TheReadoutOfAFitSentTogetherGivesWhatTheReadsOneB
   fs::remove_all(folder);
 }
 
+// Calls made together reach the engine as the calls one by one do: the
+// same members in the same order and the same answer read at the end, in
+// one turn. A refused call is told with its kind where the next answer is
+// read; the calls of the same turn after it were sent with it.
+TEST(AutomationEngineInstance, CallsMadeTogetherReachTheEngineAsCallsOneByOne) {
+  int argc = 1;
+  char name[] = "test";
+  char* argv[] = {name, nullptr};
+  QCoreApplication app(argc, argv);
+  const fs::path folder = private_socket_folder("station_together");
+  std::vector<std::string> calls;
+  automation_server server;
+  using at = argument_type;
+  auto note = [&calls](const char* member) {
+    return [&calls, member](const std::vector<automation_value>& a) {
+      std::string line = member;
+      for (const auto& v : a) line += " " + (v.kind() == automation_value::type::string ? v.to_string() : std::to_string(v.to_number()));
+      calls.push_back(line);
+      return automation_value{};
+    };
+  };
+  server.add_member("import_measurement_by_name", member_kind::call, {at::string, at::string, at::integer},
+                    [&](const std::vector<automation_value>& a) -> automation_value {
+                      note("import")(a);
+                      if (a[1].to_string() == "broken.dat")
+                        throw automation_data_error("Import of \"broken.dat\" failed: line 7: \"x\" is not a number.");
+                      return {};
+                    });
+  server.add_member("fit_parameter_set", member_kind::put, {at::string}, note("fit_parameter_set"));
+  server.add_member("set_fit_parameter_by_name", member_kind::get, {at::string, at::number},
+                    [&](const std::vector<automation_value>& a) {
+                      note("set")(a);
+                      return automation_value(true);
+                    });
+  server.add_member("sample_description", member_kind::put, {at::string}, note("sample_description"));
+  server.add_member("update_data", member_kind::call, {}, note("update_data"));
+  server.add_member("fit_deviation", member_kind::call, {}, [&](const std::vector<automation_value>& a) {
+    note("fit_deviation")(a);
+    return automation_value(0.125);
+  });
+  const std::string socket = (folder / "engine.sock").string();
+  std::string error;
+  ASSERT_TRUE(server.listen(socket, &error)) << error;
+  auto engine = make_automation_engine_instance(connect_automation_socket(socket));
+
+  auto hand_over = [&](const char* file) {
+    double deviation = -1.0;
+    return std::function<void()>([&engine, file, deviation]() mutable {
+      engine->import_measurement_by_name("R", file, 2);
+      engine->fit_parameter_set("/p/fit.fps");
+      engine->send_fit_parameter_by_name("d", 41.5f);
+      engine->sample_description("S1 10 20 0");
+      engine->update_data();
+      deviation = engine->fit_deviation();
+      EXPECT_EQ(deviation, 0.125);
+    });
+  };
+  struct route {
+    const char* name;
+    std::function<void(const std::function<void()>&)> run;
+  };
+  const route routes[] = {{"together", [&](const std::function<void()>& f) { engine->together(f); }},
+                          {"one by one", [&](const std::function<void()>& f) { engine->engine_instance::together(f); }}};
+  std::vector<std::vector<std::string>> seen;
+  for (const route& r : routes) {
+    SCOPED_TRACE(r.name);
+    calls.clear();
+    r.run(hand_over("S1___R.dat"));
+    seen.push_back(calls);
+  }
+  EXPECT_EQ(seen[0], seen[1]);
+  EXPECT_EQ(seen[0].size(), 6u);
+
+  // A refused import: told as refused, with the engine's words.
+  calls.clear();
+  try {
+    engine->together(hand_over("broken.dat"));
+    ADD_FAILURE() << "the refused import was not told";
+  } catch (const engine_error& e) {
+    EXPECT_EQ(e.what_kind(), engine_error::kind::refused) << e.what();
+    EXPECT_NE(std::string(e.what()).find("line 7"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(calls.front(), "import R broken.dat 2.000000");
+  // Calls not read at the end of `calls` are sent then.
+  calls.clear();
+  engine->together([&] { engine->sample_description("last"); });
+  EXPECT_EQ(calls, std::vector<std::string>{"sample_description last"});
+  server.close();
+  engine.reset();
+  fs::remove_all(folder);
+}
+
 // On a thread of its own the instance serves members called from the test's
 // thread while the test's events flow (the server here answers from them);
 // a detached job runs on the instance's thread and its answer comes on the
