@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -22,25 +23,34 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A folder of the test's own that only this user can enter, for the socket
-// of the test's server; the test removes it.
-fs::path private_socket_folder(const std::string& name) {
-  const fs::path folder = fs::temp_directory_path() / (name + "_" + std::to_string(::getpid()));
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  ::chmod(folder.c_str(), 0700);
-  return folder;
-}
+// Each test's application, and a folder of its own that only this user can
+// enter, for the socket of the test's server (removed after the test).
+class AutomationEngineInstance : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app_ = std::make_unique<QCoreApplication>(argc_, argv_);
+    // Short: a socket path has room for 107 bytes.
+    folder = fs::temp_directory_path() / ("station_engine_" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    ::chmod(folder.c_str(), 0700);
+  }
+  void TearDown() override {
+    fs::remove_all(folder);
+    app_.reset();
+  }
+  fs::path folder;
+
+ private:
+  int argc_ = 1;
+  char name_[5] = "test";
+  char* argv_[2] = {name_, nullptr};
+  std::unique_ptr<QCoreApplication> app_;
+};
 
 }  // namespace
 
-TEST(AutomationEngineInstance, CallsMembersByNameWithTheirArgumentForms) {
-  int argc = 1;
-  char name[] = "test";
-  char* argv[] = {name, nullptr};
-  QCoreApplication app(argc, argv);
-
-  const fs::path folder = private_socket_folder("station_automation");
+TEST_F(AutomationEngineInstance, CallsMembersByNameWithTheirArgumentForms) {
 
   std::vector<std::string> seen;
   int fits = 1;
@@ -141,7 +151,6 @@ TEST(AutomationEngineInstance, CallsMembersByNameWithTheirArgumentForms) {
 
   server.close();
   engine.reset();
-  fs::remove_all(folder);
 }
 
 // The readout of a finished fit sends its reads together (two turns) and
@@ -149,12 +158,7 @@ TEST(AutomationEngineInstance, CallsMembersByNameWithTheirArgumentForms) {
 // member calls in the same order, no names and values of a fit on invalid
 // data, the error of a read that fails with its kind, and counts no model
 // has refused as the engine's fault instead of being asked for.
-TEST(AutomationEngineInstance, TheReadoutOfAFitSentTogetherGivesWhatTheReadsOneByOneGive) {
-  int argc = 1;
-  char name[] = "test";
-  char* argv[] = {name, nullptr};
-  QCoreApplication app(argc, argv);
-  const fs::path folder = private_socket_folder("station_readout");
+TEST_F(AutomationEngineInstance, TheReadoutOfAFitSentTogetherGivesWhatTheReadsOneByOneGive) {
 
   std::vector<std::string> calls;
   std::string rating = "Good";
@@ -259,19 +263,13 @@ TEST(AutomationEngineInstance, TheReadoutOfAFitSentTogetherGivesWhatTheReadsOneB
   EXPECT_TRUE(engine->alive());
   server.close();
   engine.reset();
-  fs::remove_all(folder);
 }
 
 // Calls made together reach the engine as the calls one by one do: the
 // same members in the same order and the same answer read at the end, in
 // one turn. A refused call is told with its kind where the next answer is
 // read; the calls of the same turn after it were sent with it.
-TEST(AutomationEngineInstance, CallsMadeTogetherReachTheEngineAsCallsOneByOne) {
-  int argc = 1;
-  char name[] = "test";
-  char* argv[] = {name, nullptr};
-  QCoreApplication app(argc, argv);
-  const fs::path folder = private_socket_folder("station_together");
+TEST_F(AutomationEngineInstance, CallsMadeTogetherReachTheEngineAsCallsOneByOne) {
   std::vector<std::string> calls;
   automation_server server;
   using at = argument_type;
@@ -351,19 +349,13 @@ TEST(AutomationEngineInstance, CallsMadeTogetherReachTheEngineAsCallsOneByOne) {
   EXPECT_EQ(calls, std::vector<std::string>{"sample_description last"});
   server.close();
   engine.reset();
-  fs::remove_all(folder);
 }
 
 // On a thread of its own the instance serves members called from the test's
 // thread while the test's events flow (the server here answers from them);
 // a detached job runs on the instance's thread and its answer comes on the
 // caller's thread from its events, or never when the instance is released first.
-TEST(AutomationEngineInstance, OnItsOwnThreadAnswersJobsOnTheCallersThreadUnlessReleased) {
-  int argc = 1;
-  char name[] = "test";
-  char* argv[] = {name, nullptr};
-  QCoreApplication app(argc, argv);
-  const fs::path folder = private_socket_folder("station_threaded");
+TEST_F(AutomationEngineInstance, OnItsOwnThreadAnswersJobsOnTheCallersThreadUnlessReleased) {
   automation_server server;
   server.add_member("fitting", {member_kind::call, member_kind::get}, {},
                     [](const std::vector<automation_value>&) { return automation_value(false); });
@@ -419,5 +411,4 @@ TEST(AutomationEngineInstance, OnItsOwnThreadAnswersJobsOnTheCallersThreadUnless
   broken.reset();
 
   server.close();
-  fs::remove_all(folder);
 }
