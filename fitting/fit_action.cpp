@@ -1,6 +1,7 @@
 #include "fitting/fit_action.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <exception>
@@ -76,7 +77,16 @@ void fit_routine::execute() {
         if (status_pending_) show_improvement(fs.the_clock.time_in_secs(), true);
       }
     };
-    while (!leave) run_on_model_thread(round_call);
+    // Rounds for up to a millisecond per hand-over: a hand-over to the
+    // model's thread costs two thread switches, more than a cheap round,
+    // and the model's thread still serves its events (a stop, a question
+    // of a client) between two hand-overs.
+    const std::function<void()> rounds = [&] {
+      const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
+      do round_call();
+      while (!leave && std::chrono::steady_clock::now() < until);
+    };
+    while (!leave) run_on_model_thread(rounds);
 
     run_on_model_thread([&] { set_stop_reason(); });
     run_on_model_thread([&] { downhill_simplex_finalization(); });
