@@ -52,15 +52,18 @@ class StationWindowDemo : public station_fixture {
   }
 
   // Polls as the timer does, with short pauses that keep events flowing,
-  // until the condition holds or the time is up; `each` runs after every poll.
+  // until the condition holds or the time is up; `each` runs after every
+  // poll. The condition is looked at after each poll, so that the window
+  // has polled once more after it came true (a sample of the demo is
+  // analysed within one pause, and the window shows it at its next poll).
   template <class F, class G>
   bool poll_until(F done, G each, double seconds = 90.0) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < end) {
-      if (done()) return true;
       window->poll();
       QApplication::processEvents();
       each();
+      if (done()) return true;
       Delay(20);
     }
     return done();
