@@ -145,16 +145,22 @@ class automation_engine_instance : public engine_instance {
   }
   void update_data() override { call("update_data"); }
   void update_plot() override { call("update_plot"); }
-  double fit_deviation() override { return guarded([&] { return ask(member_kind::call, "fit_deviation").to_number(); }); }
+  double fit_deviation() override {
+    return guarded([&] { return ask(member_kind::call, "fit_deviation").to_number(); });
+  }
   void start() override { call("start"); }
   void stop() override { call("stop"); }
   std::int32_t fitting() override {
-    return guarded([&] { return static_cast<std::int32_t>(ask(member_kind::call, "fitting").to_integer()); }, limits_.fitting);
+    return guarded([&] { return static_cast<std::int32_t>(ask(member_kind::call, "fitting").to_integer()); },
+                   limits_.fitting);
   }
-  std::int64_t fit_iterations() override { return guarded([&] { return ask(member_kind::call, "fit_iterations").to_integer(); }); }
+  std::int64_t fit_iterations() override {
+    return guarded([&] { return ask(member_kind::call, "fit_iterations").to_integer(); });
+  }
   std::string rating() override { return guarded([&] { return ask(member_kind::call, "rating").to_string(); }); }
   std::int32_t number_of_fit_parameters() override {
-    return guarded([&] { return static_cast<std::int32_t>(ask(member_kind::call, "number_of_fit_parameters").to_integer()); });
+    return guarded(
+        [&] { return static_cast<std::int32_t>(ask(member_kind::call, "number_of_fit_parameters").to_integer()); });
   }
   std::int32_t no_final_numbers() override {
     return guarded([&] { return static_cast<std::int32_t>(ask(member_kind::call, "no_final_numbers").to_integer()); });
@@ -183,11 +189,8 @@ class automation_engine_instance : public engine_instance {
   fit_readout read_fit_readout(const std::function<bool(const std::string& rating)>& with_values) override {
     return guarded([&] {
       auto read = [](const char* member, std::vector<automation_value> args = {}) {
-        automation_request r;
-        r.kind = args.empty() ? member_kind::call : member_kind::get;
-        r.member = member;
-        r.args = std::move(args);
-        return r;
+        const member_kind kind = args.empty() ? member_kind::call : member_kind::get;
+        return request_of(kind, member, std::move(args));
       };
       fit_readout r;
       const auto first = c_->invoke_all({read("fit_iterations"), read("fit_deviation"), read("rating"),
@@ -242,7 +245,7 @@ class automation_engine_instance : public engine_instance {
     });
   }
   void send_fit_parameter_by_name(const std::string& name, float value) override {
-    if (!together_) {
+    if (!gathering()) {
       set_fit_parameter_by_name(name, value);
       return;
     }
@@ -358,16 +361,22 @@ class automation_engine_instance : public engine_instance {
   // A call whose answer is not read: it waits for the next one that is, or
   // for the end, while calls go together; else it is sent now.
   void send(member_kind kind, std::string_view member, std::vector<automation_value> args) {
-    if (together_) {
-      on_worker([&] { waiting_.push_back(request_of(kind, member, std::move(args))); });
+    if (gathering()) {
+      waiting_.push_back(request_of(kind, member, std::move(args)));
       return;
     }
     guarded([&] { return c_->invoke(kind, member, std::move(args)); });
   }
-  void put(std::string_view member, std::vector<automation_value> args) { send(member_kind::put, member, std::move(args)); }
+  void put(std::string_view member, std::vector<automation_value> args) {
+    send(member_kind::put, member, std::move(args));
+  }
   void call(std::string_view member, std::vector<automation_value> args = {}) {
     send(member_kind::call, member, std::move(args));
   }
+  // Whether this call is one of together()'s: made inside it, on the
+  // instance's thread. A member called from another thread meanwhile waits
+  // for the instance's thread and is sent alone.
+  bool gathering() const { return together_ && (!thread_ || QThread::currentThread() == thread_.get()); }
   // Sends what waits.
   void send_waiting() {
     if (waiting_.empty()) return;
@@ -377,7 +386,7 @@ class automation_engine_instance : public engine_instance {
   std::unique_ptr<automation_client> c_;  // used on the instance's thread only
   // While together() runs (on the instance's thread): the calls whose
   // answers are not read, in their order, not sent yet.
-  bool together_ = false;
+  std::atomic<bool> together_{false};
   std::vector<automation_request> waiting_;
   automation_call_limits limits_;
   std::unique_ptr<QThread> thread_;

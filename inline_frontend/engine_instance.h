@@ -129,7 +129,9 @@ class engine_instance {
   virtual void together(const std::function<void()>& calls) { calls(); }
   // set_fit_parameter_by_name whose answer (whether the engine knew the
   // name) is not asked for.
-  virtual void send_fit_parameter_by_name(const std::string& name, float value) { set_fit_parameter_by_name(name, value); }
+  virtual void send_fit_parameter_by_name(const std::string& name, float value) {
+    set_fit_parameter_by_name(name, value);
+  }
 
   // False once the engine process has gone; every call then fails.
   virtual bool alive() const = 0;

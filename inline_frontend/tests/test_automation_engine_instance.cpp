@@ -166,7 +166,8 @@ TEST_F(AutomationEngineInstance, TheReadoutOfAFitSentTogetherGivesWhatTheReadsOn
   bool failing_value = false;
   automation_server server;
   using at = argument_type;
-  auto answer = [&](const std::string& member, std::function<automation_value(const std::vector<automation_value>&)> f) {
+  using reply = std::function<automation_value(const std::vector<automation_value>&)>;
+  auto answer = [&](const std::string& member, reply f) {
     return [&calls, member, f](const std::vector<automation_value>& a) {
       calls.push_back(member + (a.empty() ? std::string() : " " + std::to_string(a[0].to_integer())));
       return f(a);
@@ -178,7 +179,8 @@ TEST_F(AutomationEngineInstance, TheReadoutOfAFitSentTogetherGivesWhatTheReadsOn
   server.add_member("fit_deviation", member_kind::call, {}, answer("fit_deviation", [](const auto&) {
                       return automation_value(2.5e-6);
                     }));
-  server.add_member("rating", member_kind::call, {}, answer("rating", [&](const auto&) { return automation_value(rating); }));
+  server.add_member("rating", member_kind::call, {},
+                    answer("rating", [&](const auto&) { return automation_value(rating); }));
   server.add_member("number_of_fit_parameters", member_kind::call, {}, answer("number_of_fit_parameters", [&](const auto&) {
                       return automation_value(parameters);
                     }));
