@@ -136,6 +136,10 @@ struct station_options {
   // they were found closed, "taken <name>" after each was moved to "in
   // progress" (tests play the measuring head there).
   std::function<void(const std::string& step)> intake_step;
+  // Called on an engine instance's own thread once the job that handed a
+  // sample over has looked at the sample's own names in the folders, with
+  // the sample's name (tests hold the job there).
+  std::function<void(const std::string& sample)> own_names_looked;
   // A station of the traverse type: the positions of a scan file are points
   // across one pane, spread over the engine instances (N at a time) and each
   // filed as a result of the scan's head. Otherwise (the inline type) every
@@ -369,10 +373,25 @@ class Tlumexa_inline_analysis {
     bool configured = false;
     // A fit ran since the configuration was loaded: the engine holds its end values.
     bool holds_fit_values = false;
+    // A filing that ended since the hand-over gave one of the sample's own
+    // names: the hand-over job's look at those names no longer holds.
+    bool names_given_since = false;
     // A job on the instance's own thread holds it (start-up, hand-over, watching the fit).
     bool pending = false;
     // Grows when the slot's state is reset: the answer of a job started before is dropped.
     std::uint64_t ticket = 0;
+  };
+  // Where a sample's result and measurement files go under the sample's own
+  // names, taken at hand-over, and whether any of those names was in use in
+  // "analyzed", the archive or "new_results" when the instance's thread
+  // looked while the engine fitted. The station's thread then need not look
+  // at folders that the filing lanes are writing to: it looks only at the
+  // filings still under way, which hold every name given since.
+  struct filed_names_look {
+    std::string analyzed_path, results_path, head_name, archive_path, results_fn;
+    std::vector<std::string> file_names;
+    bool looked = false;
+    bool in_use = true;
   };
   struct job_outcome;
   struct fit_start;
@@ -592,7 +611,19 @@ class Tlumexa_inline_analysis {
   // same again for a re-analysed sample (the same measurement files), or
   // for a sample delivered again with other measurements "<sample> (n)";
   // for that one the message that tells it, to be given once it is filed so.
-  std::string choose_filed_names(filing& f, const std::string& sample, std::int32_t x, std::int32_t y, std::int32_t z);
+  // An early look (filed_names_look) found valid for f stands for the
+  // folders' part of the test of the sample's own names.
+  std::string choose_filed_names(filing& f, const std::string& sample, std::int32_t x, std::int32_t y, std::int32_t z,
+                                 const filed_names_look* early = nullptr);
+  // A filing that ended gave its names: busy instances whose samples have
+  // one of them as their own learn it (names_given_since).
+  void tell_names_given(const filing& done);
+  // The archive folder of a product's head for a result filed at `now` of
+  // a measurement made at `measured` (by the date of measurement where the
+  // settings say so); empty without an archive.
+  std::string archive_folder_for(const std::string& product, const std::string& head,
+                                 std::chrono::system_clock::time_point measured,
+                                 std::chrono::system_clock::time_point now) const;
   bool start_fit(int ci, int h, const measurement_name& m, const std::vector<std::string>& files);
   // Takes instance ci for a sample of head h: busy, its record reset to the
   // head's folders and time limit.

@@ -203,6 +203,17 @@ void Tlumexa_inline_analysis::hand_over_detached(int ci, int h, const measuremen
   // Everything the engine is given, taken now.
   const fit_start start = fit_start_for(h, r, start_values);
   const std::string name = sample_name_including_position_info(m.sample, m.x, m.y, m.z);
+  // Where the result goes under the sample's own names (the date of
+  // measurement is known now): looked at while the engine fits.
+  filed_names_look names;
+  names.analyzed_path = r.analyzed_path;
+  names.results_path = r.results_path;
+  names.head_name = r.head_name;
+  names.archive_path =
+      archive_folder_for(r.product, r.head_name, r.date_of_measurement, std::chrono::system_clock::now());
+  names.results_fn = get_results_filename(r.sample, r.x, r.y, r.z);
+  names.file_names = r.file_names;
+  slot.names_given_since = false;
   // Without start values an engine that has fitted loads the configuration again.
   const bool reload = start_value_pairs(start_values, true).empty() && slot.holds_fit_values;
   if (reload && !is_file(configuration_)) {
@@ -222,7 +233,7 @@ void Tlumexa_inline_analysis::hand_over_detached(int ci, int h, const measuremen
   auto began = std::make_shared<std::chrono::steady_clock::time_point>();
   const auto longest_pause = std::chrono::milliseconds(std::max<std::uint32_t>(options_.scan_poll_interval_ms, 1));
   slot.engine->run_detached(
-      [=](engine_instance& e) {
+      [=, this](engine_instance& e) {
         try {
           // The station takes an instance as idle only when it says so.
           if (e.fitting() != 0) throw engine_error("the engine is still fitting", engine_error::kind::engine_fault);
@@ -239,6 +250,11 @@ void Tlumexa_inline_analysis::hand_over_detached(int ci, int h, const measuremen
           return;
         }
         *began = std::chrono::steady_clock::now();
+        seen->names = names;
+        seen->names.in_use = filed_names_on_disk(names.analyzed_path, names.results_path, names.head_name,
+                                                 names.archive_path, names.results_fn, names.file_names);
+        seen->names.looked = true;
+        if (options_.own_names_looked) options_.own_names_looked(name);
         watch_in_job(e, *seen, *began, longest_pause, false);
         out->watched = true;
       },

@@ -87,8 +87,32 @@ fit_result Tlumexa_inline_analysis::read_fit_result(engine_instance& engine, boo
   return r;
 }
 
+std::string Tlumexa_inline_analysis::archive_folder_for(const std::string& product, const std::string& head,
+                                                        std::chrono::system_clock::time_point measured,
+                                                        std::chrono::system_clock::time_point now) const {
+  if (!archive_available(kalda_path_, settings_.external_archive_directory)) return {};
+  int y = 0, m = 0, d = 0;
+  local_date(settings_.archive_using_date_of_measurement ? measured : now, y, m, d);
+  return (settings_.external_archive_directory.empty() ? kalda_path_ + "archive/" + product
+                                                       : settings_.external_archive_directory + product) +
+         "/" + std::to_string(y) + "/" + std::to_string(m) + "/" + std::to_string(d) + "/" + head;
+}
+
+bool filed_names_on_disk(const std::string& analyzed_path, const std::string& results_path,
+                         const std::string& head_name, const std::string& archive_path, const std::string& results_fn,
+                         const std::vector<std::string>& names) {
+  const std::string archive = archive_path.empty() ? std::string() : archive_path + "/";
+  if (entry_exists(analyzed_path + results_fn) || entry_exists(results_path + head_name + "___" + results_fn) ||
+      (!archive.empty() && entry_exists(archive + results_fn)))
+    return true;
+  return std::any_of(names.begin(), names.end(), [&](const std::string& name) {
+    return entry_exists(analyzed_path + name) || (!archive.empty() && entry_exists(archive + name));
+  });
+}
+
 std::string Tlumexa_inline_analysis::choose_filed_names(filing& f, const std::string& sample, std::int32_t x,
-                                                        std::int32_t y, std::int32_t z) {
+                                                        std::int32_t y, std::int32_t z,
+                                                        const filed_names_look* early) {
   const std::string archive = f.archive_path.empty() ? std::string() : f.archive_path + "/";
   auto names_of = [&](int n) {
     std::vector<std::string> names = f.file_names;
@@ -99,16 +123,22 @@ std::string Tlumexa_inline_analysis::choose_filed_names(filing& f, const std::st
   auto results_fn_of = [&](int n) {
     return get_results_filename(n > 1 ? sample + " (" + std::to_string(n) + ")" : sample, x, y, z);
   };
+  // The early look holds for the sample's own names when it looked at the
+  // folders this filing goes to.
+  const bool looked_early = early && early->looked && early->analyzed_path == f.analyzed_path &&
+                            early->results_path == f.results_path && early->head_name == f.head_name &&
+                            early->archive_path == f.archive_path && early->results_fn == results_fn_of(1) &&
+                            early->file_names == f.file_names;
   // Whether a name of filing n is in use: in "analyzed", the archive,
   // "new_results" or by a filing not finished yet.
   auto in_use = [&](int n) {
     const std::string results_fn = results_fn_of(n);
     const auto names = names_of(n);
-    if (entry_exists(f.analyzed_path + results_fn) || entry_exists(f.results_path + f.head_name + "___" + results_fn) ||
-        (!archive.empty() && entry_exists(archive + results_fn)))
-      return true;
-    for (const auto& name : names)
-      if (entry_exists(f.analyzed_path + name) || (!archive.empty() && entry_exists(archive + name))) return true;
+    const bool on_disk =
+        n == 1 && looked_early
+            ? early->in_use
+            : filed_names_on_disk(f.analyzed_path, f.results_path, f.head_name, f.archive_path, results_fn, names);
+    if (on_disk) return true;
     return std::any_of(filings_.begin(), filings_.end(), [&](const filing& g) {
       return g.analyzed_path == f.analyzed_path &&
              (g.results_fn == results_fn ||
@@ -201,17 +231,11 @@ void Tlumexa_inline_analysis::save_fit_results(int ci, const job_outcome* read) 
   f.sequence = std::max<std::int64_t>(last_sequence_ + 1, std::chrono::duration_cast<std::chrono::milliseconds>(
                                                               std::chrono::system_clock::now().time_since_epoch())
                                                               .count());
-  if (archive_available(kalda_path_, settings_.external_archive_directory)) {
-    int y = 0, m = 0, d = 0;
-    local_date(settings_.archive_using_date_of_measurement ? rec.date_of_measurement
-                                                           : std::chrono::system_clock::now(),
-               y, m, d);
-    f.archive_path = (settings_.external_archive_directory.empty() ? kalda_path_ + "archive/" + rec.product
-                                                                   : settings_.external_archive_directory + rec.product) +
-                     "/" + std::to_string(y) + "/" + std::to_string(m) + "/" + std::to_string(d) + "/" + rec.head_name;
-    f.archive_results = settings_.save_result_files_to_archive == 1;
-  }
-  const std::string filed_beside = choose_filed_names(f, rec.sample, rec.x, rec.y, rec.z);
+  f.archive_path =
+      archive_folder_for(rec.product, rec.head_name, rec.date_of_measurement, std::chrono::system_clock::now());
+  if (!f.archive_path.empty()) f.archive_results = settings_.save_result_files_to_archive == 1;
+  const std::string filed_beside = choose_filed_names(f, rec.sample, rec.x, rec.y, rec.z,
+                                                      read && !slot.names_given_since ? &read->names : nullptr);
   // A name the file system cannot hold can never be filed: the sample's
   // files go to "failed", and the instance takes the next sample.
   if (const std::string too_long = name_too_long(f); !too_long.empty()) {
@@ -655,9 +679,22 @@ bool Tlumexa_inline_analysis::advance_filing_here(filing& f) {
   tell(told);
   if (filed) {
     lane_of_filing_.erase(f.id);
+    tell_names_given(f);
     show_filed_spectra(f);
   }
   return filed;
+}
+
+void Tlumexa_inline_analysis::tell_names_given(const filing& done) {
+  for (auto& slot : instances_) {
+    const sample_record& r = slot.record;
+    if (!slot.busy || r.analyzed_path != done.analyzed_path) continue;
+    const bool own = done.results_fn == get_results_filename(r.sample, r.x, r.y, r.z) ||
+                     std::any_of(done.filed_names.begin(), done.filed_names.end(), [&](const std::string& name) {
+                       return std::find(r.file_names.begin(), r.file_names.end(), name) != r.file_names.end();
+                     });
+    if (own) slot.names_given_since = true;
+  }
 }
 
 void Tlumexa_inline_analysis::show_filed_spectra(const filing& f) {
@@ -756,6 +793,7 @@ void Tlumexa_inline_analysis::collect_filings() {
     const filing done = std::move(*f);
     filings_.erase(f);
     lane_of_filing_.erase(done.id);
+    tell_names_given(done);
     show_filed_spectra(done);
   }
   if (error) std::rethrow_exception(error);

@@ -15,6 +15,12 @@
 #include "spectra/scan_data.h"
 
 // What a job on an instance's thread found out; read on the station's thread.
+// Whether a result named results_fn, or measurement files of these names,
+// lie in "analyzed", the archive (when there is one) or "new_results".
+bool filed_names_on_disk(const std::string& analyzed_path, const std::string& results_path,
+                         const std::string& head_name, const std::string& archive_path, const std::string& results_fn,
+                         const std::vector<std::string>& names);
+
 struct Tlumexa_inline_analysis::job_outcome {
   bool failed = false;  // a call failed: error and kind say how
   std::string error;
@@ -32,6 +38,8 @@ struct Tlumexa_inline_analysis::job_outcome {
   engine_error::kind read_kind = engine_error::kind::failed;
   // The hand-over's job went on to watch the fit it started.
   bool watched = false;
+  // The sample's own names looked at in the folders meanwhile (hand-over jobs only).
+  filed_names_look names;
 };
 
 // What an engine is given to start a sample's fit, taken at hand-over so

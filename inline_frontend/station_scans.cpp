@@ -385,15 +385,8 @@ void Tlumexa_inline_analysis::save_scan_results(int ci, int result_head, int tex
                                                               .count());
   f.write_last = false;
   f.replace_new_results = true;
-  if (archive_available(kalda_path_, settings_.external_archive_directory)) {
-    int y = 0, m = 0, d = 0;
-    local_date(settings_.archive_using_date_of_measurement ? date_of_measurement : std::chrono::system_clock::now(),
-               y, m, d);
-    f.archive_path = (settings_.external_archive_directory.empty() ? kalda_path_ + "archive/" + product_
-                                                                   : settings_.external_archive_directory + product_) +
-                     "/" + std::to_string(y) + "/" + std::to_string(m) + "/" + std::to_string(d) + "/" + head.name;
-    f.archive_results = settings_.save_result_files_to_archive == 1;
-  }
+  f.archive_path = archive_folder_for(product_, head.name, date_of_measurement, std::chrono::system_clock::now());
+  if (!f.archive_path.empty()) f.archive_results = settings_.save_result_files_to_archive == 1;
   create_folder(paths.in_progress_path);
   create_folder(paths.analyzed_path);
   const std::int64_t sequence = f.sequence;

@@ -10,8 +10,11 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
 #include <ctime>
 #include <set>
+#include <thread>
 
 #include "inline_frontend/tests/station_end_to_end_support.h"
 
@@ -217,6 +220,53 @@ TEST_F(StationIntakeEndToEnd, ASampleDeliveredAgainIsFiledBesideTheFirst) {
   EXPECT_EQ(bytes_of(head("analyzed") / r), first_r);
   EXPECT_TRUE(entries_in(head("failed")).empty());
   EXPECT_EQ(board_lines_with("was delivered again after it was filed"), 1);
+}
+
+// Names that a filing gives while another sample is fitted are not given
+// twice: a sample named "S0001 (2)" waits in its fit while S0001, delivered
+// again, is filed under that very name. The sample is then filed as
+// "S0001 (2) (2)", and S0001's second delivery stays as it was filed.
+TEST_F(StationIntakeEndToEnd, NamesGivenWhileASampleIsFittedAreNotGivenTwice) {
+  make_product();
+  std::atomic<bool> hold{true}, held{false};
+  options.own_names_looked = [&](const std::string& sample) {
+    if (!sample.starts_with("S0001 (2)")) return;
+    held = true;
+    while (hold) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  };
+  start_station(2);
+  measure(1, {"--first", "0"});
+  ASSERT_TRUE(run_until([&] { return results().size() == 1 && settled(); }, 90.0));
+  const std::string r = file_name("S0001", 1, "R"), t = file_name("S0001", 1, "T");
+  const fs::path again = root / "again", named = root / "named";
+  measure(1, {"--first", "0", "--noise", "0.004", "--out", QString::fromStdString(again.string())});
+  measure(1, {"--first", "0", "--noise", "0.006", "--out", QString::fromStdString(named.string())});
+  const std::string renamed_r = "S0001 (2)" + r.substr(5), renamed_t = "S0001 (2)" + t.substr(5);
+  const std::string named_r = bytes_of(named / r), again_r = bytes_of(again / r);
+  ASSERT_NE(named_r, again_r);
+
+  // The sample named "S0001 (2)" is handed over first; its job waits once
+  // it has found its names free.
+  fs::rename(named / r, head("new") / renamed_r);
+  fs::rename(named / t, head("new") / renamed_t);
+  ASSERT_TRUE(run_until([&] { return held.load(); }, 90.0));
+  for (const auto& name : {r, t}) fs::rename(again / name, head("new") / name);
+  const std::string repeat = "S0001 (2)___10___20___0.txt", twice = "S0001 (2) (2)___10___20___0.txt";
+  const bool filed_meanwhile = run_until(
+      [&] {
+        const auto v = results();
+        return std::find(v.begin(), v.end(), repeat) != v.end();
+      },
+      90.0);
+  hold = false;
+  ASSERT_TRUE(filed_meanwhile) << ::testing::PrintToString(results());
+  ASSERT_TRUE(run_until([&] { return results().size() == 3 && settled(); }, 90.0))
+      << ::testing::PrintToString(results()) << ::testing::PrintToString(message_board().lines());
+  EXPECT_EQ(results(), (std::vector<std::string>{twice, repeat, "S0001___10___20___0.txt"}));
+  EXPECT_EQ(bytes_of(head("analyzed") / renamed_r), again_r);
+  EXPECT_EQ(bytes_of(head("analyzed") / ("S0001 (2) (2)" + r.substr(5))), named_r);
+  EXPECT_EQ(files_in(new_results()),
+            (std::vector<std::string>{"H1___" + twice, "H1___" + repeat, "H1___S0001___10___20___0.txt"}));
 }
 
 // The head delivers a sample again while an engine still fits its first
