@@ -385,8 +385,9 @@ class Tlumexa_inline_analysis {
   // names, taken at hand-over, and whether any of those names was in use in
   // "analyzed", the archive or "new_results" when the instance's thread
   // looked while the engine fitted. The station's thread then need not look
-  // at folders that the filing lanes are writing to: it looks only at the
-  // filings still under way, which hold every name given since.
+  // at folders that the filing lanes are writing to: a name given since is
+  // held by a filing still under way, or by one that ended and said so
+  // (names_given_since).
   struct filed_names_look {
     std::string analyzed_path, results_path, head_name, archive_path, results_fn;
     std::vector<std::string> file_names;

@@ -14,13 +14,13 @@
 #include "inline_frontend/station_support.h"
 #include "spectra/scan_data.h"
 
-// What a job on an instance's thread found out; read on the station's thread.
 // Whether a result named results_fn, or measurement files of these names,
 // lie in "analyzed", the archive (when there is one) or "new_results".
 bool filed_names_on_disk(const std::string& analyzed_path, const std::string& results_path,
                          const std::string& head_name, const std::string& archive_path, const std::string& results_fn,
                          const std::vector<std::string>& names);
 
+// What a job on an instance's thread found out; read on the station's thread.
 struct Tlumexa_inline_analysis::job_outcome {
   bool failed = false;  // a call failed: error and kind say how
   std::string error;
