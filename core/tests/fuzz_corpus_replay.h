@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "core/message_board.h"
+
 namespace fuzz_replay {
 
 inline std::vector<std::filesystem::path> files(const std::string& subsystem, const std::string& name) {
@@ -35,9 +37,15 @@ inline std::vector<std::uint8_t> read_all(const std::filesystem::path& p) {
 }
 
 // Runs every file of the corpus through `entry`; the corpus must hold at
-// least min_files files.
+// least min_files files. The entries turn error boxes off, as a fuzz
+// program does once for its whole run: the setting is given back to the
+// tests that run after this one in the same test program.
 inline void replay(const std::string& subsystem, const std::string& name,
                    int (*entry)(const std::uint8_t*, std::size_t), std::size_t min_files) {
+  struct popups_kept {
+    bool was = show_error_message_popups;
+    ~popups_kept() { show_error_message_popups = was; }
+  } kept;
   const auto all = files(subsystem, name);
   ASSERT_GE(all.size(), min_files) << subsystem << "/fuzz/corpus/" << name;
   for (const auto& f : all) {

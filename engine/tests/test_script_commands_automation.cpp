@@ -82,12 +82,17 @@ class automation_commands : public ::testing::Test {
     m.configuration_file = (dir / "commands.vx2").string();
     ui().clear_log();
     message_board().clear();
+    // The commands' errors are asked of the person (as at start-up), not
+    // written to the board as earlier tests of the program may have left it.
+    show_error_message_popups = true;
   }
   void TearDown() override {
+    show_error_message_popups = popups_;
     std::error_code ec;
     fs::remove_all(dir, ec);
   }
   bool run(const std::string& line) { return m.process_script_line(line); }
+  bool popups_ = show_error_message_popups;
   fs::path dir;
   TVEXOR_98_main m;
 };

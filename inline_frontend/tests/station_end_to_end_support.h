@@ -89,8 +89,12 @@ inline result_file read_result(const fs::path& p) {
   return r;
 }
 
-// Ids of the running child processes of a process (engine instances).
+// Ids of the running engine processes that are children of a process (its
+// engine instances); other children, as the fuzz corpora's folder watcher
+// of a test program that ran them before, are not counted.
 inline std::vector<int> children_of(int parent) {
+  // The command name the kernel keeps: the program's file name, at most 15 characters.
+  const std::string engine = fs::path(OPTICS_ENGINE_PATH).filename().string().substr(0, 15);
   std::vector<int> pids;
   std::error_code ec;
   for (const auto& e : fs::directory_iterator("/proc", ec)) {
@@ -99,8 +103,9 @@ inline std::vector<int> children_of(int parent) {
     std::ifstream in(e.path() / "stat");
     std::string stat;
     std::getline(in, stat);
-    const auto close = stat.rfind(')');
-    if (close == std::string::npos) continue;
+    const auto open = stat.find('('), close = stat.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close < open) continue;
+    if (stat.substr(open + 1, close - open - 1) != engine) continue;
     std::istringstream rest(stat.substr(close + 1));
     char state = 0;
     int ppid = 0;

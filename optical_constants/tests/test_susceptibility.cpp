@@ -68,7 +68,10 @@ std::size_t own_bytes(const std::string& type) {
 }  // namespace
 
 TEST(SusceptibilityRegistry, CreatesEveryTypeByItsNameAndRefusesUnknownNames) {
-  susceptibility_registry& r = susceptibility_types();
+  // A registry of this subsystem's own types (the program's registry gains
+  // the material list's types once a list is made).
+  susceptibility_registry r;
+  register_susceptibility_types(r);
   EXPECT_EQ(r.type_names(), all_types);
   for (const std::string& type : all_types) {
     std::unique_ptr<susceptibility> t = r.create(type);

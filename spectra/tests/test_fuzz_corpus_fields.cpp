@@ -21,7 +21,15 @@ namespace fs = std::filesystem;
 
 using fuzz_corpus::read_all;
 
-TEST(FieldStreamCorpus, EveryFileLoadsOrFailsCleanly) {
+// The entry turns error boxes off for its whole run, as a fuzz program does:
+// the setting is given back to the tests that run after these.
+class FieldStreamCorpus : public ::testing::Test {
+ protected:
+  void TearDown() override { show_error_message_popups = popups_; }
+  bool popups_ = show_error_message_popups;
+};
+
+TEST_F(FieldStreamCorpus, EveryFileLoadsOrFailsCleanly) {
   const std::vector<fs::path> files = fuzz_corpus::files("field_stream");
   ASSERT_GE(files.size(), 8u);
   int loaded = 0;
@@ -42,7 +50,7 @@ TEST(FieldStreamCorpus, EveryFileLoadsOrFailsCleanly) {
 }
 
 // A few inputs no file holds: empty, selector only, generation only.
-TEST(FieldStreamCorpus, TinyInputs) {
+TEST_F(FieldStreamCorpus, TinyInputs) {
   const std::uint8_t one[] = {3};
   const std::uint8_t gen[] = {1, 0x3E, 0x5C, 0x9F, 0x40};
   EXPECT_EQ(field_stream_entry(nullptr, 0), 0);

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "core/drawing_surface.h"
+#include "core/generations.h"
 #include "core/object_stream.h"
 #include "core/recording_surface.h"
 #include "core/type_registry.h"
@@ -90,6 +91,7 @@ TEST_F(LayerView, StoresItsIndexesAndTakesTheStackOfADrop) {
   view.store_config(out);
   layer_view back;
   back.the_boss = &engine;
+  file_object_version = current_object_generation;
   object_stream in(out.take_bytes());
   back.load_config(in);
   EXPECT_TRUE(in.at_end());
