@@ -357,16 +357,6 @@ TEST(EngineConfiguration, RefusedFilesLeaveTheWholeMainWindowAsItWas) {
   EXPECT_FLOAT_EQ(m.parameter_variation_min, 0.5f);
 }
 
-namespace {
-// A script element of a view page that counts the runs of all its kind; it is
-// stored in and read from configurations under its own type name.
-struct counting_script : generic_view, script_element_role {
-  static inline int runs = 0;
-  counting_script() { type_spec = "Counting script"; }
-  void do_it() override { ++runs; }
-};
-}  // namespace
-
 // The configurations of these tests lie in a folder the user trusts: their
 // after-loading scripts run.
 struct trusted_test_folder {
@@ -394,30 +384,32 @@ TEST(EngineConfiguration, AfterLoadingScriptInAScriptElementRuns) {
 
 TEST(EngineConfiguration, AfterLoadingScriptRunsOnlyAfterSuccess) {
   trusted_test_folder trusted;
-  object_types().add(view_element_family, "Counting script", [](const std::string&) -> std::unique_ptr<vexor_object> {
-    return std::make_unique<counting_script>();
-  });
   TVEXOR_98_main m;
   build_configuration(m);
-  auto script = std::make_unique<counting_script>();
+  auto* script = static_cast<script_view*>(m.views->page(0)->new_item("Script"));
+  ASSERT_NE(script, nullptr);
   script->name = "Start";
-  m.views->page(0)->the_list.push_back(std::move(script));
+  script->the_script = {"set sample description, Probe 42"};
   m.after_loading_script = "start";
   const std::string f = file("script.vx2");
   ASSERT_TRUE(m.save_configuration_file(f));
-  counting_script::runs = 0;
   TVEXOR_98_main r;
+  r.sample_description = "none";
   ASSERT_TRUE(r.load_configuration_file(f));
   EXPECT_EQ(r.after_loading_script, "start");
-  EXPECT_EQ(counting_script::runs, 1);
+  EXPECT_EQ(r.sample_description, "Probe 42");  // the script ran
   auto b = *read_file_bytes(f);
   b.resize(b.size() - 3);
   ASSERT_TRUE(save_file_atomically(f, b));
   TVEXOR_98_main s;
+  s.sample_description = "none";
   EXPECT_FALSE(s.load_configuration_file(f));
   EXPECT_EQ(s.after_loading_script, "");
+  EXPECT_EQ(s.sample_description, "none");
+  // A failed load keeps the model, whose own script does not run again.
+  r.sample_description = "none";
   EXPECT_FALSE(r.load_configuration_file(f));
-  EXPECT_EQ(counting_script::runs, 1);
+  EXPECT_EQ(r.sample_description, "none");
 }
 
 TEST(EngineConfiguration, LockIsStoredInItsOneWayForm) {
