@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <stdexcept>
 #include <thread>
@@ -290,17 +291,22 @@ TEST(QtUserInteraction, QuestionsAndInputBoxesAreAnsweredThroughDialogs) {
   EXPECT_EQ(answer.load(), -1);
 }
 
-// Runs last: after QCoreApplication::exit() without a running main loop,
-// Qt ends every later event loop of the thread at once.
-TEST(QtEventPumpZ, DelayEndsWhenTheApplicationExits) {
-  install_qt_event_pump();
-  QTimer::singleShot(20, [] { QCoreApplication::exit(0); });
-  const auto start = std::chrono::steady_clock::now();
-  Delay(60000);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
-  EXPECT_TRUE(application_terminating());
-  set_application_terminating(false);
-  set_event_pump({});
+// After QCoreApplication::exit() without a running main loop, Qt ends every
+// later event loop of the thread at once: the exit is made in a process of
+// its own (the test program run again for this test alone), so that the
+// tests after this one keep their event loops.
+TEST(QtEventPump, DelayEndsWhenTheApplicationExits) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        install_qt_event_pump();
+        QTimer::singleShot(20, [] { QCoreApplication::exit(0); });
+        const auto start = std::chrono::steady_clock::now();
+        Delay(60000);
+        const bool soon = std::chrono::steady_clock::now() - start < std::chrono::seconds(30);
+        std::_Exit(soon && application_terminating() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
