@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <functional>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 #include "core/gui/basic_dialog.h"
@@ -296,6 +297,7 @@ TEST(QtUserInteraction, QuestionsAndInputBoxesAreAnsweredThroughDialogs) {
 // its own (the test program run again for this test alone), so that the
 // tests after this one keep their event loops.
 TEST(QtEventPump, DelayEndsWhenTheApplicationExits) {
+  const std::string style = GTEST_FLAG_GET(death_test_style);
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
@@ -307,6 +309,7 @@ TEST(QtEventPump, DelayEndsWhenTheApplicationExits) {
         std::_Exit(soon && application_terminating() ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
+  GTEST_FLAG_SET(death_test_style, style);
 }
 
 }  // namespace
