@@ -114,7 +114,9 @@ int open_source(const std::string& source, bool refuse_links, struct stat& st, s
 // disk) and closes out; false with errno set.
 bool copy_contents(int in, const struct stat& st, fd_guard& out, bool keep_times, bool flush) {
   const off_t size = st.st_size;
-  std::vector<char> buffer(std::size_t{1} << 20);
+  // As large as the file, up to 1 MiB: a small file is not copied through
+  // a buffer whose making (and unmapping) costs more than the copy.
+  std::vector<char> buffer(static_cast<std::size_t>(std::clamp<off_t>(size, 1, off_t{1} << 20)));
   bool ok = true;
   for (off_t at = 0; ok && at < size;) {
     off_t data = ::lseek(in, at, SEEK_DATA);

@@ -1,6 +1,7 @@
 #include "core/saves_flushed_together.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <utility>
 
 #include "core/error_text.h"
+#include "core/flush_workers.h"
 
 namespace fs = std::filesystem;
 
@@ -44,7 +46,7 @@ struct saves_flushed_together::file {
   }
 };
 
-saves_flushed_together::saves_flushed_together() = default;
+saves_flushed_together::saves_flushed_together(flush_workers* workers) : workers_(workers) {}
 saves_flushed_together::~saves_flushed_together() = default;
 
 saves_flushed_together::file& saves_flushed_together::at(entry e) { return *files_.at(e); }
@@ -84,24 +86,49 @@ saves_flushed_together::entry saves_flushed_together::copy(const std::string& so
   return files_.size() - 1;
 }
 
-bool saves_flushed_together::flush_one(file& f) {
-  if (f.flushed || f.temporary.empty()) return f.error.empty() && !f.temporary.empty();
-  int fd = f.fd;
-  if (fd < 0) fd = ::open(f.temporary.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  bool ok = fd >= 0 && ::fsync(fd) == 0;
-  const int saved = errno;
-  if (fd >= 0 && ::close(fd) != 0 && ok) ok = false;
+int saves_flushed_together::descriptor_to_flush(file& f) {
+  if (f.fd < 0) f.fd = ::open(f.temporary.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  return f.fd;
+}
+
+bool saves_flushed_together::flushed(file& f, int e) {
+  if (f.fd >= 0 && ::close(f.fd) != 0 && e == 0) e = errno;
   f.fd = -1;
-  if (!ok) {
-    f.fail("Could not write " + f.path + ": " + std::strerror(saved));
+  if (e != 0) {
+    f.fail("Could not write " + f.path + ": " + std::strerror(e));
     return false;
   }
   f.flushed = true;
   return true;
 }
 
+bool saves_flushed_together::flush_one(file& f) {
+  if (f.flushed || f.temporary.empty()) return f.error.empty() && !f.temporary.empty();
+  const int fd = descriptor_to_flush(f);
+  return flushed(f, fd < 0 ? errno : (::fsync(fd) == 0 ? 0 : errno));
+}
+
+std::vector<int> saves_flushed_together::flush_descriptors(const std::vector<int>& fds) {
+  if (workers_) return workers_->flush_all(fds);
+  std::vector<int> results;
+  for (const int fd : fds) results.push_back(::fsync(fd) == 0 ? 0 : errno);
+  return results;
+}
+
 void saves_flushed_together::flush() {
-  for (auto& f : files_) flush_one(*f);
+  std::vector<file*> waiting;
+  std::vector<int> fds;
+  for (auto& f : files_) {
+    if (f->flushed || f->temporary.empty()) continue;
+    if (descriptor_to_flush(*f) < 0) {
+      flushed(*f, errno);
+      continue;
+    }
+    waiting.push_back(f.get());
+    fds.push_back(f->fd);
+  }
+  const std::vector<int> results = flush_descriptors(fds);
+  for (std::size_t i = 0; i < waiting.size(); ++i) flushed(*waiting[i], results[i]);
 }
 
 void saves_flushed_together::changed(file& f) {
@@ -152,13 +179,27 @@ void saves_flushed_together::changed_folder_of(const std::string& path) {
 }
 
 void saves_flushed_together::flush_folders() {
-  std::vector<std::string> flushed;
-  for (const target_folder* folder : changed_opened_) {
-    ::fsync(folder->fd);
-    flushed.push_back(fs::path(folder->folder_path).lexically_normal().string());
+  // Each folder once, also where two saves opened it apart.
+  std::vector<std::pair<dev_t, ino_t>> seen;
+  std::vector<int> fds, opened_here;
+  auto add = [&](int fd) {
+    struct stat st{};
+    if (::fstat(fd, &st) == 0) {
+      const std::pair<dev_t, ino_t> id{st.st_dev, st.st_ino};
+      if (std::find(seen.begin(), seen.end(), id) != seen.end()) return;
+      seen.push_back(id);
+    }
+    fds.push_back(fd);
+  };
+  for (const target_folder* folder : changed_opened_) add(folder->fd);
+  for (const std::string& folder : changed_folders_) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) continue;
+    opened_here.push_back(fd);
+    add(fd);
   }
-  for (const std::string& folder : changed_folders_)
-    if (std::find(flushed.begin(), flushed.end(), folder) == flushed.end()) sync_folder_of(folder + "/.");
+  flush_descriptors(fds);
+  for (const int fd : opened_here) ::close(fd);
   changed_opened_.clear();
   changed_folders_.clear();
 }

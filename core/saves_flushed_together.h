@@ -6,8 +6,9 @@
 // gets its name, and the name's folder is flushed before the writer goes on.
 // But the temporary files of all are written first and flushed together, and
 // every folder that gained names is flushed once after all of them were
-// given: the disk is waited for about twice for the whole work instead of
-// twice for every file.
+// given. With flush workers (core/flush_workers.h) the flushes of each of
+// these steps are issued side by side: the disk is waited for about twice
+// for the whole work instead of twice for every file.
 //
 // Usage: write() and copy() the files, flush(), give each its name
 // (replace(), name_new()) or drop() it, note the renames and removals the
@@ -23,11 +24,15 @@
 #include "core/buffered_copy.h"
 #include "core/file_io.h"
 
+class flush_workers;
+
 class saves_flushed_together {
  public:
   using entry = std::size_t;
 
-  saves_flushed_together();
+  // With workers the flushes of flush() and flush_folders() are issued side
+  // by side (core/flush_workers.h), else one after the other.
+  explicit saves_flushed_together(flush_workers* workers = nullptr);
   saves_flushed_together(const saves_flushed_together&) = delete;
   saves_flushed_together& operator=(const saves_flushed_together&) = delete;
   // Removes every temporary file that did not get its name.
@@ -66,6 +71,13 @@ class saves_flushed_together {
   struct file;
   file& at(entry e);
   bool flush_one(file& f);
+  // The open descriptor of f's temporary file (a copy's is opened), or -1.
+  static int descriptor_to_flush(file& f);
+  // Closes f's descriptor once its opening or flush ended with errno e (0:
+  // none); false, with f failed, when the file is not on disk.
+  static bool flushed(file& f, int e);
+  std::vector<int> flush_descriptors(const std::vector<int>& fds);
+  flush_workers* workers_ = nullptr;
   void changed(file& f);
   std::vector<std::unique_ptr<file>> files_;
   std::vector<std::string> changed_folders_;   // folders of names given by path

@@ -84,6 +84,7 @@
 #include <vector>
 
 #include "core/closed_file.h"
+#include "core/flush_workers.h"
 #include "engine/customer_databases.h"
 #include "inline_frontend/engine_instance.h"
 #include "inline_frontend/folder_watch.h"
@@ -822,6 +823,9 @@ class Tlumexa_inline_analysis {
   // Plate positions handed to an instance, and those whose rows still
   // wait to be deleted: neither is handed over again.
   std::set<std::pair<std::int32_t, std::int32_t>> tables_in_flight_, tables_to_delete_;
+  // The threads that flush a filing's files side by side, made with the
+  // filing lanes (two for each) or for the first filing here.
+  std::unique_ptr<flush_workers> filing_flushes_;
   // One filing lane per engine instance, made when first used; the last
   // member, so that its running jobs end before what they use goes.
   std::unique_ptr<work_lanes> filing_lanes_;

@@ -467,7 +467,7 @@ bool Tlumexa_inline_analysis::advance_filing(filing& f, filing_tellings& told) {
   // disk (its folder flushed) before the next step relies on it: the record
   // before any result, the results before the record that calls them done,
   // and every name before the record goes.
-  saves_flushed_together saves;
+  saves_flushed_together saves(filing_flushes_.get());
   using entry = saves_flushed_together::entry;
   std::optional<entry> record;
   if (!f.recorded) record = saves.write(f.record_file, filing_record_bytes(f));
@@ -668,6 +668,7 @@ bool Tlumexa_inline_analysis::advance_filing(filing& f, filing_tellings& told) {
 bool Tlumexa_inline_analysis::advance_filing_here(filing& f) {
   // What a stopped run left in an archive folder goes before this run writes there.
   sweep_temporaries(f.archive_path);
+  if (!filing_flushes_) filing_flushes_ = std::make_unique<flush_workers>(2);
   filing_tellings told;
   bool filed = false;
   try {
@@ -749,7 +750,11 @@ void Tlumexa_inline_analysis::advance_filing_at(std::size_t index, std::size_t l
   const filing& f = filings_[index];
   // What a stopped run left in an archive folder goes before this run writes there.
   sweep_temporaries(f.archive_path);
-  if (!filing_lanes_) filing_lanes_ = std::make_unique<work_lanes>(static_cast<std::size_t>(std::max(number_of_instances(), 1)));
+  if (!filing_lanes_) {
+    const auto lanes = static_cast<std::size_t>(std::max(number_of_instances(), 1));
+    filing_flushes_ = std::make_unique<flush_workers>(2 * lanes);
+    filing_lanes_ = std::make_unique<work_lanes>(lanes);
+  }
   auto job = std::make_shared<filing_job>();
   job->f = f;
   job->lane = lane % filing_lanes_->size();

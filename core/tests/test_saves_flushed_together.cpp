@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/file_io.h"
+#include "core/flush_workers.h"
 #include "core/saves_flushed_together.h"
 #include "core/tests/test_folder.h"
 
@@ -16,7 +17,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class SavesFlushedTogether : public ::testing::Test {
+// Each case runs with the flushes one after the other and side by side.
+class SavesFlushedTogether : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
     dir_ = make_test_folder("saves_together");
@@ -28,6 +30,7 @@ class SavesFlushedTogether : public ::testing::Test {
     fs::remove_all(dir_, ec);
   }
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
+  flush_workers* workers() { return GetParam() ? &workers_ : nullptr; }
   void put(const std::string& name, const std::string& content) const {
     std::ofstream(path(name), std::ios::binary) << content;
   }
@@ -39,13 +42,14 @@ class SavesFlushedTogether : public ::testing::Test {
     return out;
   }
   fs::path dir_;
+  flush_workers workers_{3};
 };
 
 // Files of several folders, written and copied together, each named its
 // own way: what bears a replaced name gets the new content and keeps its
 // permissions, a name that is taken keeps its file, a dropped file and the
 // files never named leave nothing behind.
-TEST_F(SavesFlushedTogether, EachFileIsNamedItsOwnWayAndNothingElseStays) {
+TEST_P(SavesFlushedTogether, EachFileIsNamedItsOwnWayAndNothingElseStays) {
   put("a/replaced.txt", "old");
   fs::permissions(path("a/replaced.txt"), fs::perms::owner_read | fs::perms::owner_write);
   put("b/taken.txt", "first");
@@ -55,7 +59,7 @@ TEST_F(SavesFlushedTogether, EachFileIsNamedItsOwnWayAndNothingElseStays) {
 
   std::string error;
   {
-    saves_flushed_together saves;
+    saves_flushed_together saves(workers());
     const auto replaced = saves.write(path("a/replaced.txt"), "new");
     const auto fresh = saves.write(path("b/fresh.txt"), "fresh");
     const auto taken = saves.write(path("b/taken.txt"), "second");
@@ -88,12 +92,12 @@ TEST_F(SavesFlushedTogether, EachFileIsNamedItsOwnWayAndNothingElseStays) {
 
 // A file that cannot be saved is told when it is to be named, with why,
 // and changes nothing; the others of the group are saved all the same.
-TEST_F(SavesFlushedTogether, AFileThatCannotBeSavedFailsAloneWhenItIsNamed) {
+TEST_P(SavesFlushedTogether, AFileThatCannotBeSavedFailsAloneWhenItIsNamed) {
   fs::create_directories(dir_ / "a/folder.txt");
   put("a/folder.txt/inside", "kept");
   put("plain", "a file, not a folder");
   std::string error;
-  saves_flushed_together saves;
+  saves_flushed_together saves(workers());
   const auto over_a_folder = saves.write(path("a/folder.txt"), "new");
   const auto below_a_file = saves.write(path("plain/x.txt"), "x");
   const auto no_folder = saves.write(path("missing/x.txt"), "x");
@@ -121,9 +125,9 @@ TEST_F(SavesFlushedTogether, AFileThatCannotBeSavedFailsAloneWhenItIsNamed) {
 
 // A file named before flush() was called is flushed on its own first: the
 // content is complete under its name.
-TEST_F(SavesFlushedTogether, NamingWithoutTheFlushFlushesThatFileFirst) {
+TEST_P(SavesFlushedTogether, NamingWithoutTheFlushFlushesThatFileFirst) {
   const std::string big(1 << 20, 'x');
-  saves_flushed_together saves;
+  saves_flushed_together saves(workers());
   const auto e = saves.write(path("a/big.txt"), big);
   std::string error;
   ASSERT_TRUE(saves.replace(e, &error)) << error;
@@ -131,5 +135,10 @@ TEST_F(SavesFlushedTogether, NamingWithoutTheFlushFlushesThatFileFirst) {
   EXPECT_EQ(read("a/big.txt"), big);
   EXPECT_EQ(entries(), (std::set<std::string>{"a", "a/big.txt", "b"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Flushes, SavesFlushedTogether, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? std::string("SideBySide") : std::string("OneAfterTheOther");
+                         });
 
 }  // namespace
