@@ -698,9 +698,15 @@ class Tlumexa_inline_analysis {
   void collect_filings();
   // Waits until the lanes have ended every filing job and takes them back.
   void finish_filing_jobs();
+  // How many results an instance may leave to its lane when it takes the
+  // next sample: the lane files them while the instance fits. More than one,
+  // so that a filing slower than a fit now and then (the disk busy with the
+  // other lanes) does not hold the instance.
+  static constexpr std::size_t results_left_to_the_lane = 2;
   // How many filings hold the engine of a lane: its jobs not taken back
-  // yet, and two for a result of its engine whose record could not be
-  // written (the engine waits until it is, as it kept the result before).
+  // yet, and more than it may leave for a result of its engine whose record
+  // could not be written (the engine waits until it is, as it kept the
+  // result before).
   std::size_t filing_jobs_on(std::size_t lane) const;
   void load_filing_records();
   void filing_step(const std::string& step);

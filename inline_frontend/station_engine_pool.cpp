@@ -356,9 +356,9 @@ int Tlumexa_inline_analysis::available_quor_instance() {
   for (int i = 0; i < number_of_instances(); ++i) {
     auto& slot = instances_[static_cast<std::size_t>(i)];
     if (!slot.engine || slot.busy || !slot.prep_finished || !slot.configured || slot.pending) continue;
-    // While its lane still files two results, the instance waits: one is
-    // filed while it fits the next sample.
-    if (filing_jobs_on(static_cast<std::size_t>(i)) > 1) continue;
+    // While its lane still files more results than it may be left, the
+    // instance waits.
+    if (filing_jobs_on(static_cast<std::size_t>(i)) > results_left_to_the_lane) continue;
     // An engine on a thread of its own is asked at the hand-over, where a wait holds no one.
     if (slot.engine->runs_detached()) return i;
     if (instance_fitting(i) == 0) return i;

@@ -820,7 +820,8 @@ std::size_t Tlumexa_inline_analysis::filing_jobs_on(std::size_t lane) const {
       continue;
     }
     const auto own = lane_of_filing_.find(f.id);
-    if (!f.recorded && own != lane_of_filing_.end() && own->second % filing_lanes_->size() == lane) n += 2;
+    if (!f.recorded && own != lane_of_filing_.end() && own->second % filing_lanes_->size() == lane)
+      n += results_left_to_the_lane + 1;
   }
   return n;
 }

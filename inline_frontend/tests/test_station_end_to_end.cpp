@@ -138,6 +138,31 @@ TEST_F(StationEndToEnd, AnEngineTakesItsNextSampleWhileItsLastResultIsFiled) {
   expect_road_empty();
 }
 
+// While a filing waits for the disk, the engine goes on with the next
+// samples until its lane owes three results, then waits for the lane: the
+// third sample is taken while the first result is held, the fourth only
+// once the lane has gone on.
+TEST_F(StationEndToEnd, AnEngineLeavesTwoResultsToItsLaneAndWaitsForAThird) {
+  make_product();
+  const auto samples = measure(4);
+  const std::string r_of_fourth =
+      samples[3].sample + "___R" + result_name(samples[3]).substr(samples[3].sample.size());
+  const fs::path fourth_in_new = head("new") / (r_of_fourth.substr(0, r_of_fourth.size() - 4) + ".std");
+  std::atomic<bool> fourth_waited{false};
+  const held_filing& h = hold_first_filing_until_taken(samples[2], [&] {
+    // Ample time for a fit and its hand-over, were the instance free.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    fourth_waited = fs::exists(fourth_in_new);
+  });
+  start_station(1);
+  ASSERT_TRUE(run_until([&] { return results().size() == samples.size(); }, 90.0));
+  EXPECT_TRUE(h.held);
+  EXPECT_TRUE(h.taken_meanwhile);
+  EXPECT_TRUE(fourth_waited);
+  for (const auto& t : samples) expect_fitted(t);
+  expect_road_empty();
+}
+
 // The start deviation the station told for a sample ("" when not told).
 std::string told_start_deviation(const Tlumexa_inline_analysis& station, const std::string& sample) {
   const auto& lines = station.messages();
