@@ -2,9 +2,10 @@
 // Threads that flush open files and folders to disk side by side, for a
 // writer that must have several of them on disk before it goes on. A disk
 // (and the virtual disk of a guest machine) serves flushes that are issued
-// together in about the time of one, while a thread that issues them in turn
-// waits for each; writers on several threads that share the workers also
-// keep the disk's queue full instead of waiting one after the other.
+// together in much less than the sum of their times, while a thread that
+// issues them in turn waits for each; writers on several threads that share
+// the workers also keep the disk's queue full instead of waiting one after
+// the other.
 //
 // The thread that asks flushes too: it takes the flushes of its own request
 // that no worker has taken yet, so that a request never waits behind the
