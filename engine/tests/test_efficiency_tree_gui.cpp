@@ -18,6 +18,7 @@
 
 #include "core/gui/object_window.h"
 #include "core/tests/gui_test_support.h"
+#include "core/tests/scoped_error_popups.h"
 #include "core/tests/window_test_environment.h"
 #include "core/user_interaction.h"
 #include "engine/gui/main_window.h"
@@ -50,7 +51,6 @@ class EfficiencyTree : public ::testing::Test {
  protected:
   void SetUp() override {
     set_user_interaction_service(std::make_unique<headless_interaction>());
-    show_error_message_popups = false;
     cc = dynamic_cast<Tcharge_carrier_generation*>(engine.the_spectra->new_item("Charge carrier generation"));
     la = dynamic_cast<Tlayer_absorption*>(engine.the_spectra->new_item("Layer absorption"));
     peaks = dynamic_cast<TPure_peak_fit*>(engine.the_spectra->new_item("Pure peak fit"));
@@ -66,6 +66,8 @@ class EfficiencyTree : public ::testing::Test {
   }
   void TearDown() override { window.reset(); }
 
+  // Errors go to the board; the setting is given back after the test.
+  scoped_error_popups popups_{false};
   TVEXOR_98_main engine;
   Tcharge_carrier_generation* cc = nullptr;
   Tlayer_absorption* la = nullptr;

@@ -25,6 +25,7 @@
 
 #include "core/program_settings.h"
 #include "core/tests/gui_test_support.h"
+#include "core/tests/scoped_error_popups.h"
 #include "core/tests/window_test_environment.h"
 #include "core/tests/test_folder.h"
 #include "core/user_interaction.h"
@@ -50,7 +51,7 @@ namespace {
 }  // namespace
 
 TEST(FitMenuEntries, FitSettingsDialogEditsTheEngineSettings) {
-  show_error_message_popups = false;
+  const scoped_error_popups popups(false);
   TVEXOR_98_main m;
   m.tolerance = 1e-5f;
   m.time_threshold = 12.0f;
@@ -90,7 +91,7 @@ TEST(FitMenuEntries, FitSettingsDialogEditsTheEngineSettings) {
 }
 
 TEST(FitMenuEntries, BatchControlWindowShowsTheBatchAndItsWorkbook) {
-  show_error_message_popups = false;
+  const scoped_error_popups popups(false);
   TVEXOR_98_main m;
   QWidget parent;
   Tbatch_control& batch = batch_control_of(m);
@@ -115,7 +116,7 @@ TEST(FitMenuEntries, BatchControlWindowShowsTheBatchAndItsWorkbook) {
 // The batch window's "Prepare" menu builds the samples of a Quenta NGQ
 // file: one column per position, shown in the window's workbook.
 TEST(FitMenuEntries, PrepareMenuBuildsTheSamplesOfACustomerFile) {
-  show_error_message_popups = false;
+  const scoped_error_popups popups(false);
   const std::filesystem::path dir = make_test_folder("batch_prepare_menu");
   const std::filesystem::path file = write_quenta_ngq_test_file(dir);
   TVEXOR_98_main m;
@@ -156,7 +157,7 @@ TEST(FitMenuEntries, PrepareMenuBuildsTheSamplesOfACustomerFile) {
 }
 
 TEST(FitMenuEntries, MenusOfferTheFitAndBatchEntries) {
-  show_error_message_popups = false;
+  const scoped_error_popups popups(false);
   TVEXOR_98_main m;
   QMainWindow window;
   add_menu_commands(&window, window.menuBar(), fit_commands(m, &window, "Options > Fit", "Options", "Actions"));
@@ -193,7 +194,7 @@ TEST(FitMenuEntries, MenusOfferTheFitAndBatchEntries) {
 // templates and the evaluation; a sample series, added files and a Zeiss
 // file reach the workbook through the menus.
 TEST(FitMenuEntries, BatchWindowMenusPrepareSeriesFilesAndZeissSamples) {
-  show_error_message_popups = false;
+  const scoped_error_popups popups(false);
   const std::filesystem::path dir = make_test_folder("batch_prepare_entries");
   TVEXOR_98_main m;
   while (m.the_spectra->item_count() > 1) m.the_spectra->delete_last_item_no_question();

@@ -21,6 +21,7 @@
 #include "core/message_board.h"
 #include "core/tests/gui_test_support.h"
 #include "core/tests/print_check.h"
+#include "core/tests/scoped_error_popups.h"
 #include "core/tests/window_test_environment.h"
 #include "core/tests/queue_dispatcher.h"
 #include "core/user_interaction.h"
@@ -53,7 +54,7 @@ namespace {
 
 TEST(main_window_print, the_main_view_prints_only_on_the_programs_paper) {
   headless_interaction& person = install_headless();
-  show_error_message_popups = true;
+  const scoped_error_popups popups(true);
   TVEXOR_98_main m;
   film_window e(m);
   expect_printing_needs_the_programs_paper([&e](QPrinter& printer) { return e.w->print_view_on(printer); }, person,

@@ -36,6 +36,7 @@
 #include "core/message_board.h"
 #include "core/tests/dialog_script.h"
 #include "core/tests/gui_test_support.h"
+#include "core/tests/scoped_error_popups.h"
 #include "core/tests/window_test_environment.h"
 #include "core/tests/test_folder.h"
 #include "engine/batch_fit_engine.h"
@@ -304,7 +305,7 @@ double absorbance_file_transmittance(double nm) {
 }  // namespace
 
 TEST(measured_data_routes, every_route_takes_a_declared_file_to_the_same_fractions_and_board_lines) {
-  show_error_message_popups = false;
+  const scoped_error_popups popups(false);
   const fs::path dir = make_test_folder("measured_routes");
   const std::vector<measured_file> files = {
       {"sample_R.asc", format_pe_ascii, quantity::reflectance, [](double nm) { return (nm - 300.0) / 1000.0; },
@@ -349,7 +350,7 @@ TEST(measured_data_routes, every_route_takes_a_declared_file_to_the_same_fractio
 // the spectrum is measured: R and T against the zeros of no measurement
 // are no deviation.
 TEST(measured_data_routes, the_spectrum_window_shows_no_deviation_without_a_measurement) {
-  show_error_message_popups = false;
+  const scoped_error_popups popups(false);
   const fs::path dir = make_test_folder("measured_routes_deviation");
   const measured_file file{"sample_T.spc", format_spc, quantity::transmittance, nullptr, {}};
   const std::string path = (dir / file.name).string();

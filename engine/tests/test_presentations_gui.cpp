@@ -21,6 +21,7 @@
 #include "core/object_stream.h"
 #include "core/program_settings.h"
 #include "core/tests/qt_test_environment.h"
+#include "core/tests/scoped_error_popups.h"
 #include "core/tests/test_folder.h"
 #include "core/user_interaction.h"
 #include "engine/gui/presentation_output.h"
@@ -52,7 +53,6 @@ class Presentations : public ::testing::Test {
     dir_ = make_test_folder("presentations");
     ::setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
     ::setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
-    show_error_message_popups = false;
     person_ = &install_headless();
     message_board().clear();
     fs::create_directories(dir_ / "show");
@@ -68,6 +68,8 @@ class Presentations : public ::testing::Test {
       if (l.find(text) != std::string::npos) return true;
     return false;
   }
+  // Errors go to the board; the setting is given back after the test.
+  scoped_error_popups popups_{false};
   fs::path dir_;
   headless_interaction* person_ = nullptr;
 };

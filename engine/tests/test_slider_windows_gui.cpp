@@ -64,7 +64,8 @@ TEST(slider_windows, open_sliders_come_back_at_their_places_and_closed_ones_stay
   const fs::path dir = make_test_folder("slider_windows");
   ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
   ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
-  scripted_person& person = install_scripted_person();
+  person_at_the_screen at_the_screen;
+  scripted_person& person = at_the_screen.person();
 
   TVEXOR_98_main m;
   simple_layer* a = add_constant_index_film(m, "titania", 2.3f, 100.0f);

@@ -22,6 +22,7 @@
 #include "core/gui/object_window.h"
 #include "core/object_stream.h"
 #include "core/tests/gui_test_support.h"
+#include "core/tests/scoped_error_popups.h"
 #include "core/tests/window_test_environment.h"
 #include "engine/gui/program_windows.h"
 #include "core/user_interaction.h"
@@ -50,7 +51,6 @@ class SpectrumUValue : public ::testing::Test {
  protected:
   void SetUp() override {
     ensure_color_factors();
-    show_error_message_popups = false;
     ui = &person.person();
     air.c_air = 100.0f;
     air.c_argon = 0.0f;
@@ -96,6 +96,8 @@ class SpectrumUValue : public ::testing::Test {
     });
   }
 
+  // Errors go to the board; the setting is given back after the test.
+  scoped_error_popups popups_{false};
   TPallax_designer designer;
   constant_material glass{"Float glass", std::complex<double>(1.52, 2e-6) * std::complex<double>(1.52, 2e-6)};
   nv_gas air{"Air gap"};

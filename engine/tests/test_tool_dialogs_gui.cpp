@@ -16,6 +16,7 @@
 #include "core/gui/basic_dialog.h"
 #include "core/message_board.h"
 #include "core/tests/gui_test_support.h"
+#include "core/tests/scoped_error_popups.h"
 #include "core/tests/window_test_environment.h"
 #include "engine/gui/tool_dialogs.h"
 #include "engine/gui/program_windows.h"
@@ -67,7 +68,7 @@ TEST(ToolDialogs, PositionDialogShowsTheFileAndAnswersWithEnter) {
 }
 
 TEST(ToolDialogs, KubelkaMunkDialogFollowsTheStackAndFillsTheSettings) {
-  show_error_message_popups = false;
+  const scoped_error_popups popups(false);
   TVEXOR_98_main m;
   auto* matrix = dynamic_cast<nv_dielectric_function*>(m.the_df_list->new_item("Imported dielectric function"));
   matrix->object_name = "paint matrix";

@@ -25,6 +25,7 @@
 #include "core/message_board.h"
 #include "core/plot_navigation.h"
 #include "core/program_settings.h"
+#include "core/tests/scoped_error_popups.h"
 #include "core/tests/test_folder.h"
 #include "core/tests/window_test_environment.h"
 #include "core/user_interaction.h"
@@ -288,7 +289,6 @@ class UnattendedDialogs : public ::testing::Test {
   void SetUp() override {
     ::setenv("XDG_CONFIG_HOME", std::getenv("TMPDIR"), 1);
     use_vendor_libraries(vendor_library_choice::simulated);
-    show_error_message_popups = false;
     ASSERT_FALSE(user_interaction_service().interactive());
     dir_ = make_test_folder("unattended_dialogs");
   }
@@ -319,6 +319,8 @@ class UnattendedDialogs : public ::testing::Test {
     program_wide_settings() = settings;
     return left;
   }
+  // Errors go to the board; the setting is given back after the test.
+  scoped_error_popups popups_{false};
   fs::path dir_;
 };
 
