@@ -10,12 +10,18 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/tests/qt_test_environment.h"
 #include "inline_frontend/gui/station_window.h"
 #include "inline_frontend/tests/fake_engine.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// The program's one application: a whole-program run shares the one the
+// first window test file made, as a second application object is not allowed.
+[[maybe_unused]] const auto* const qt_env =
+    ::testing::AddGlobalTestEnvironment(new qt_test_environment<QApplication>("test_station_window_gui"));
 
 void write_text(const fs::path& p, const std::string& text) {
   fs::create_directories(p.parent_path());
@@ -36,11 +42,6 @@ fs::path one_head_product(const fs::path& root) {
 }
 
 TEST(StationWindow, ShowsTheRoadAndClosesTheStation) {
-  int argc = 1;
-  char name[] = "test";
-  char* argv[] = {name, nullptr};
-  QApplication app(argc, argv);
-
   const fs::path root = fs::temp_directory_path() / ("station_window_" + std::to_string(::getpid()));
   fs::remove_all(root);
   const fs::path pf = one_head_product(root);
@@ -83,11 +84,6 @@ TEST(StationWindow, ShowsTheRoadAndClosesTheStation) {
 // The window's message list shows what the model keeps: the newest lines,
 // however many samples the station files.
 TEST(StationWindow, TheMessageListKeepsTheNewestLines) {
-  int argc = 1;
-  char name[] = "test";
-  char* argv[] = {name, nullptr};
-  QApplication app(argc, argv);
-
   const fs::path root = fs::temp_directory_path() / ("station_window_list_" + std::to_string(::getpid()));
   fs::remove_all(root);
   const fs::path pf = one_head_product(root);
