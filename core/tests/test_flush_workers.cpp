@@ -35,11 +35,16 @@ class FlushWorkers : public ::testing::Test {
     open_.push_back(fd);
     return fd;
   }
-  // A descriptor number that is closed: its flush fails with EBADF.
-  static int closed_descriptor() {
-    const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    ::close(fd);
-    return fd;
+  // An open descriptor that cannot be flushed (a pipe: EINVAL). A closed
+  // descriptor's number would not do: any thread of the program may open a
+  // file under it meanwhile (the C library does when a thread first
+  // allocates memory).
+  int unflushable() {
+    int ends[2];
+    if (::pipe(ends) != 0) return -1;
+    open_.push_back(ends[0]);
+    open_.push_back(ends[1]);
+    return ends[0];
   }
   fs::path dir_;
   std::vector<int> open_;
@@ -49,8 +54,8 @@ class FlushWorkers : public ::testing::Test {
 // there are (none: the asking thread flushes all).
 TEST_F(FlushWorkers, EachOutcomeStandsAtItsDescriptorsPlace) {
   const int a = open_file("a"), b = open_file("b"), folder = open_folder();
-  const std::vector<int> fds{a, -1, folder, closed_descriptor(), b};
-  const std::vector<int> expected{0, EBADF, 0, EBADF, 0};
+  const std::vector<int> fds{a, -1, folder, unflushable(), b};
+  const std::vector<int> expected{0, EBADF, 0, EINVAL, 0};
   for (const std::size_t threads : {0u, 1u, 4u, 16u}) {
     SCOPED_TRACE(threads);
     flush_workers workers(threads);
@@ -65,7 +70,7 @@ TEST_F(FlushWorkers, EachOutcomeStandsAtItsDescriptorsPlace) {
 TEST_F(FlushWorkers, ThreadsAskingAtOnceGetTheirOwnOutcomes) {
   std::vector<int> good;
   for (int i = 0; i < 6; ++i) good.push_back(open_file("f" + std::to_string(i)));
-  const int bad = closed_descriptor();
+  const int bad = unflushable();
   flush_workers workers(3);
   std::vector<int> wrong(8, 0);
   std::vector<std::thread> askers;
@@ -77,7 +82,7 @@ TEST_F(FlushWorkers, ThreadsAskingAtOnceGetTheirOwnOutcomes) {
         const std::size_t at = static_cast<std::size_t>(t + round) % (fds.size() + 1);
         fds.insert(fds.begin() + static_cast<std::ptrdiff_t>(at), bad);
         std::vector<int> expected(fds.size(), 0);
-        expected[at] = EBADF;
+        expected[at] = EINVAL;
         if (workers.flush_all(fds) != expected) ++wrong[static_cast<std::size_t>(t)];
       }
     });
