@@ -603,9 +603,22 @@ std::vector<window_creator>& creators() {
   static std::vector<window_creator> list;
   return list;
 }
+// The kinds of the stateless creators in the list.
+std::vector<const std::type_info*>& stateless_kinds() {
+  static std::vector<const std::type_info*> kinds;
+  return kinds;
+}
 }  // namespace
 
-void add_window_creator(window_creator creator) { creators().push_back(std::move(creator)); }
+void add_window_creator(window_creator creator, const std::type_info* stateless_kind) {
+  if (stateless_kind) {
+    auto& kinds = stateless_kinds();
+    if (std::any_of(kinds.begin(), kinds.end(), [&](const std::type_info* k) { return *k == *stateless_kind; }))
+      return;
+    kinds.push_back(stateless_kind);
+  }
+  creators().push_back(std::move(creator));
+}
 
 void install_object_windows() {
   QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));

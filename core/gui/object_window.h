@@ -16,6 +16,8 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <type_traits>
+#include <typeinfo>
 
 #include "core/engine_services.h"
 #include "core/gui/command_table.h"
@@ -203,7 +205,19 @@ class Tv_generic_vexor_object : public QMainWindow, public object_window {
 // Makes a window for an object, or nothing when the object is not of the
 // creator's kind.
 using window_creator = std::function<std::unique_ptr<object_window>(vexor_object& object)>;
-void add_window_creator(window_creator creator);
+// Adds a creator, asked before those added earlier. A creator without state
+// (a lambda that captures nothing) that is in the list already stays where it
+// was first added: a window library installed a second time (two installers
+// of one program that both install the field windows) would otherwise come
+// before the libraries installed after it and take their objects. Pass the
+// lambda itself: one wrapped in a window_creator is always added.
+void add_window_creator(window_creator creator, const std::type_info* stateless_kind);
+template <class Creator>
+void add_window_creator(Creator creator) {
+  const std::type_info* kind = nullptr;
+  if constexpr (std::is_empty_v<Creator>) kind = &typeid(Creator);
+  add_window_creator(window_creator(std::move(creator)), kind);
+}
 // Installs the factory (core/engine_services.h): creators first, then the
 // generic object window. Needs a QApplication.
 void install_object_windows();

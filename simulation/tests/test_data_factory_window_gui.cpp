@@ -16,6 +16,7 @@
 #include "core/tests/window_test_environment.h"
 #include "optical_constants/data_factory.h"
 #include "simulation/gui/data_factory_window.h"
+#include "spectra/gui/field_windows.h"
 
 namespace {
 
@@ -49,5 +50,16 @@ TEST(DataFactoryWindow, FormulaLineAndButtonsRunTheOperations) {
   screenshot(w, "data_factory_window_fft_power");
   ASSERT_TRUE(trigger_command(w, "operations.one_minus_y"));
   EXPECT_EQ(f.no_points, 256);
+  f.hide();
+}
+
+TEST(DataFactoryWindow, StaysTheFactorysWindowWhenTheFieldWindowsAreInstalledAgain) {
+  // A second installer of the field windows (two window libraries of one
+  // program both install them) runs after the data factory's: the factory
+  // still opens in its own window, not in the formula field's.
+  install_spectra_windows();
+  Ty_field1 f;
+  f.show();
+  EXPECT_NE(dynamic_cast<Tv_data_factory*>(f.window()), nullptr);
   f.hide();
 }

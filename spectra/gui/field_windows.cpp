@@ -346,7 +346,7 @@ class system_clipboard : public text_clipboard {
 };
 
 template <class Window, class Field>
-window_creator creator_for() {
+auto creator_for() {
   return [](vexor_object& o) -> std::unique_ptr<object_window> {
     if (auto* f = dynamic_cast<Field*>(&o)) return std::make_unique<Window>(*f);
     return nullptr;
