@@ -21,10 +21,30 @@
 #include "core/tests/window_test_environment.h"
 #include "views/action_views.h"
 #include "views/gui/jump_dialog.h"
+#include "views/gui/text_element_editors.h"
+#include "views/text_views.h"
 
 namespace {
 
-[[maybe_unused]] const auto* const qt_env = add_window_test_environment("test_jump_dialog_gui", install_jump_dialog);
+// The jump dialog and the text-lines editor, as the program's windows
+// install them: another file's environment of this program installs the
+// editor before the first test all the same, and the tests here give that
+// editor back when they end.
+[[maybe_unused]] const auto* const qt_env = add_window_test_environment("test_jump_dialog_gui", [] {
+  install_jump_dialog();
+  install_text_element_editors();
+});
+
+// The lines of an element asked for in the person's input box for a scope,
+// as where no window installed the text-lines editor; the editor the
+// environment installed comes back at the scope's end.
+class lines_in_an_input_box {
+ public:
+  lines_in_an_input_box() { set_lines_editor_handler(nullptr); }
+  ~lines_in_an_input_box() { install_text_element_editors(); }
+  lines_in_an_input_box(const lines_in_an_input_box&) = delete;
+  lines_in_an_input_box& operator=(const lines_in_an_input_box&) = delete;
+};
 
 class JumpDialog : public ::testing::Test {
  protected:
@@ -37,6 +57,9 @@ class JumpDialog : public ::testing::Test {
     program_wide_settings().database_path = saved_database;
     set_user_interaction_service(std::move(previous));
   }
+  // The person answers the lines of each element, then the jump dialog's
+  // "Select".
+  const lines_in_an_input_box lines_asked;
   scripted_person* person = nullptr;
   std::unique_ptr<user_interaction> previous;
   std::string saved_database;
