@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/message_board.h"
+#include "core/tests/scoped_error_popups.h"
 
 namespace fuzz_replay {
 
@@ -42,10 +43,7 @@ inline std::vector<std::uint8_t> read_all(const std::filesystem::path& p) {
 // tests that run after this one in the same test program.
 inline void replay(const std::string& subsystem, const std::string& name,
                    int (*entry)(const std::uint8_t*, std::size_t), std::size_t min_files) {
-  struct popups_kept {
-    bool was = show_error_message_popups;
-    ~popups_kept() { show_error_message_popups = was; }
-  } kept;
+  const scoped_error_popups kept(show_error_message_popups);
   const auto all = files(subsystem, name);
   ASSERT_GE(all.size(), min_files) << subsystem << "/fuzz/corpus/" << name;
   for (const auto& f : all) {

@@ -8,18 +8,14 @@
 
 #include "core/mat_inv.h"
 #include "core/message_board.h"
+#include "core/tests/scoped_error_popups.h"
 
 namespace {
 
 class MatInv : public ::testing::Test {
  protected:
-  void SetUp() override {
-    popups_ = show_error_message_popups;
-    show_error_message_popups = false;  // messages go to the board
-    message_board().clear();
-  }
-  void TearDown() override { show_error_message_popups = popups_; }
-  bool popups_ = true;
+  void SetUp() override { message_board().clear(); }
+  const scoped_error_popups popups_{false};  // messages go to the board
 };
 
 Eigen::MatrixXd to_eigen(const matrix_type& a, int n) {
