@@ -8,7 +8,9 @@
 // table must stay as it was; a loaded one stores and loads back to the same
 // bytes; plot parameters that load store as the same record; settings lines
 // written back read to the same lines; default values that were taken are
-// saved and read back to the same file. Nothing may crash, read out of bounds or allocate beyond
+// saved and read back to the same file; a record slot file gives a record no
+// longer than a slot holds, which a fresh writer writes and reads back as
+// the same bytes. Nothing may crash, read out of bounds or allocate beyond
 // what the input holds.
 //
 // The corpus test (core/tests/test_fuzz_corpus_core.cpp) replays
@@ -29,6 +31,7 @@
 #include "core/object_stream.h"
 #include "core/plot_parameters.h"
 #include "core/program_settings.h"
+#include "core/record_slot_file.h"
 #include "core/settings_pairs.h"
 #include "core/word_table.h"
 
@@ -46,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace core_files_fuzz;
   show_error_message_popups = false;
   fuzz_support::fuzz_input in(data, size);
-  switch (in.pick() % 5) {
+  switch (in.pick() % 6) {
     case 0: {  // ".2d"
       const std::string path = fuzz_support::scratch_file("plot.2d", in.rest_data(), in.rest_size());
       xy_plotparameter_object para;
@@ -109,6 +112,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!load_default_values(folder, again) || !save_default_values(folder, again)) std::abort();
         if (read_file_bytes(folder + "/default_values.ini") != first) std::abort();
       }
+      break;
+    }
+    case 5: {  // record slot file
+      const record_slot_reading found = record_slot_from_bytes(in.rest_text());
+      const std::string input = fuzz_support::scratch_file("input.slot", in.rest_data(), in.rest_size());
+      record_slot_reading from_file;
+      if (!read_record_slot(input, from_file) || from_file.found != found.found || from_file.bytes != found.bytes ||
+          from_file.counter != found.counter)
+        std::abort();
+      if (!found.found) break;
+      if (found.bytes.size() > record_slot_capacity) std::abort();
+      const std::string path = (fuzz_support::scratch() / "record.slot").string();
+      std::filesystem::remove(path);
+      record_slot_writer writer;
+      if (!writer.open(path) || !writer.write(found.bytes)) std::abort();
+      record_slot_reading back;
+      if (!read_record_slot(path, back) || !back.found || back.bytes != found.bytes || back.counter != 1) std::abort();
       break;
     }
     default: {  // settings lines

@@ -32,6 +32,14 @@ TEST(CoreFilesCorpus, EveryFileIsReadOrRefused) {
     write_string_to_strings("text", list, "\xc3\xa4");
     const std::string text = settings_bytes_from_lines(list);
     fuzz_replay::write_seed("core", "core_files", "settings", 3, {text.begin(), text.end()});
+    const std::string slot = (fuzz_support::scratch() / "seed.slot").string();
+    std::filesystem::remove(slot);
+    record_slot_writer writer;
+    ASSERT_TRUE(writer.open(slot));
+    ASSERT_TRUE(writer.write("job 1: measured"));
+    ASSERT_TRUE(writer.write("job 1: filed"));
+    writer.close();
+    fuzz_replay::write_seed("core", "core_files", "record_slot", 5, *read_file_bytes(slot));
   }
   fuzz_replay::replay("core", "core_files", core_files_entry, 4);
 }
