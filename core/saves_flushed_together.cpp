@@ -115,6 +115,18 @@ std::vector<int> saves_flushed_together::flush_descriptors(const std::vector<int
   return results;
 }
 
+std::vector<int> saves_flushed_together::flush_descriptors_and_in_place(std::vector<int> fds) {
+  const std::size_t own = fds.size();
+  for (const auto& [fd, result] : in_place_) fds.push_back(fd);
+  std::vector<int> results = flush_descriptors(fds);
+  for (std::size_t i = 0; i < in_place_.size(); ++i) *in_place_[i].second = results[own + i];
+  in_place_.clear();
+  results.resize(own);
+  return results;
+}
+
+void saves_flushed_together::flush_with_next(int fd, int* result) { in_place_.emplace_back(fd, result); }
+
 void saves_flushed_together::flush() {
   std::vector<file*> waiting;
   std::vector<int> fds;
@@ -127,7 +139,7 @@ void saves_flushed_together::flush() {
     waiting.push_back(f.get());
     fds.push_back(f->fd);
   }
-  const std::vector<int> results = flush_descriptors(fds);
+  const std::vector<int> results = flush_descriptors_and_in_place(std::move(fds));
   for (std::size_t i = 0; i < waiting.size(); ++i) flushed(*waiting[i], results[i]);
 }
 
@@ -198,7 +210,7 @@ void saves_flushed_together::flush_folders() {
     opened_here.push_back(fd);
     add(fd);
   }
-  flush_descriptors(fds);
+  flush_descriptors_and_in_place(std::move(fds));
   for (const int fd : opened_here) ::close(fd);
   changed_opened_.clear();
   changed_folders_.clear();

@@ -67,6 +67,12 @@ class saves_flushed_together {
   // call, each once.
   void flush_folders();
 
+  // A file the caller rewrites in place and keeps open (core/record_slot_file.h):
+  // fd is flushed with the files of the next flush() or the folders of the
+  // next flush_folders(), whichever comes first, and *result is then 0 or
+  // the errno of its flush.
+  void flush_with_next(int fd, int* result);
+
  private:
   struct file;
   file& at(entry e);
@@ -77,8 +83,12 @@ class saves_flushed_together {
   // none); false, with f failed, when the file is not on disk.
   static bool flushed(file& f, int e);
   std::vector<int> flush_descriptors(const std::vector<int>& fds);
+  // Flushes fds and the descriptors of flush_with_next(); the results of fds.
+  std::vector<int> flush_descriptors_and_in_place(std::vector<int> fds);
   flush_workers* workers_ = nullptr;
   void changed(file& f);
+  // The descriptors of flush_with_next() and where their results go.
+  std::vector<std::pair<int, int*>> in_place_;
   std::vector<std::unique_ptr<file>> files_;
   std::vector<std::string> changed_folders_;   // folders of names given by path
   std::vector<const target_folder*> changed_opened_;  // opened folders that gained a name

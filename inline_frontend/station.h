@@ -211,10 +211,13 @@ struct product_info {
 std::optional<product_info> read_product_info(const std::string& path, std::string* error);
 
 // A result being filed: what it is and which of its steps are still owed.
-// Its record file (`record_file`, in the head's "in progress" folder) is
-// rewritten when a step that must not be repeated is done.
+// Its record is rewritten when a step that must not be repeated is done: in
+// a slot file of the head's "in progress" folder (`slot_file`, see
+// core/record_slot_file.h), or where it does not fit one in a record file
+// of its own there (`record_file`).
 struct station_filing {
   std::string record_file;
+  std::string slot_file;  // empty: the record is record_file
   std::string id;  // temporary files of this filing: <folder>/<id>.tmp
   std::int64_t sequence = 0;  // order of collection (the newest result gives "last.txt")
   std::string head_name, in_progress_path, analyzed_path, results_path, archive_path;  // archive_path empty: none
@@ -233,7 +236,7 @@ struct station_filing {
   int new_results_state = 0;  // 0 owed, 1 temporary file written, 2 done
   bool measurements_archived = false;
 };
-// The lines of a filing record (all but `record_file`), and reading them
+// The lines of a filing record (all but `record_file` and `slot_file`), and reading them
 // back: false when the lines are no complete record.
 std::vector<std::string> filing_record_lines(const station_filing& f);
 bool read_filing_record(const std::vector<std::string>& lines, station_filing& f);
@@ -679,6 +682,9 @@ class Tlumexa_inline_analysis {
   // A filed sample's spectra go into its head's channels (for the window).
   void show_filed_spectra(const filing& f);
   bool save_filing_record(const filing& f, filing_tellings& told);
+  // Gives a new filing the first slot file of its "in progress" folder that
+  // no filing under way holds, where its record fits one.
+  void give_record_slot(filing& f) const;
   // What is told of a record of f that was saved or, with error, not.
   static bool told_recorded(const filing& f, bool saved, const std::string& error, filing_tellings& told);
   // Every owed filing that no lane holds is advanced: on the filing lanes

@@ -19,6 +19,7 @@
 #include "core/file_io.h"
 #include "core/folders.h"
 #include "core/message_board.h"
+#include "core/record_slot_file.h"
 #include "core/saves_flushed_together.h"
 #include "core/settings_pairs.h"
 #include "core/text_routines.h"
@@ -256,6 +257,7 @@ void Tlumexa_inline_analysis::save_fit_results(int ci, const job_outcome* read) 
     slot.failures = 0;
     return;
   }
+  give_record_slot(f);
   // Until the filing is recorded the instance keeps its result (or waits
   // for the lane that could not record it). The record is written first:
   // by the lane that files the result, or here where a production table's
@@ -360,10 +362,58 @@ bool Tlumexa_inline_analysis::told_recorded(const filing& f, bool saved, const s
   return false;
 }
 
+namespace {
+
+// The slot files of a head's filing records: "<n>" (from 1) in the folder
+// ".filing slots" of its "in progress" folder.
+constexpr const char* filing_slot_folder = ".filing slots/";
+
+bool is_slot_number(const std::string& name) {
+  return !name.empty() && name.size() < 10 && name.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// Opens the slot file for writing; its folder is made where it is missing,
+// on disk before a record in it counts.
+bool open_record_slot(record_slot_writer& slot, const std::string& slot_file, std::string* error) {
+  const std::string folder = fs::path(slot_file).parent_path().string();
+  if (!is_folder(folder)) {
+    if (!create_folder(folder)) {
+      if (error) *error = "the folder " + folder + " cannot be made";
+      return false;
+    }
+    saves_flushed_together made;
+    made.changed_folder_of(folder);
+    made.flush_folders();
+  }
+  return slot.open(slot_file, error);
+}
+
+}  // namespace
+
 bool Tlumexa_inline_analysis::save_filing_record(const filing& f, filing_tellings& told) {
   std::string error;
-  const bool saved = save_file_atomically(f.record_file, std::string_view(filing_record_bytes(f)), &error);
+  bool saved = false;
+  if (f.slot_file.empty()) {
+    saved = save_file_atomically(f.record_file, std::string_view(filing_record_bytes(f)), &error);
+  } else {
+    record_slot_writer slot;
+    saved = open_record_slot(slot, f.slot_file, &error) && slot.write(filing_record_bytes(f), &error) &&
+            slot.flush(&error);
+  }
   return told_recorded(f, saved, error, told);
+}
+
+void Tlumexa_inline_analysis::give_record_slot(filing& f) const {
+  // A record's later versions differ from its first in a few flags only.
+  constexpr std::size_t room_to_grow = 64;
+  if (filing_record_bytes(f).size() + room_to_grow > record_slot_capacity) return;
+  for (int n = 1;; ++n) {
+    const std::string slot = f.in_progress_path + filing_slot_folder + std::to_string(n);
+    if (std::none_of(filings_.begin(), filings_.end(), [&](const filing& g) { return g.slot_file == slot; })) {
+      f.slot_file = slot;
+      return;
+    }
+  }
 }
 
 bool read_filing_record(const std::vector<std::string>& lines, station_filing& f) {
@@ -469,8 +519,23 @@ bool Tlumexa_inline_analysis::advance_filing(filing& f, filing_tellings& told) {
   // and every name before the record goes.
   saves_flushed_together saves(filing_flushes_.get());
   using entry = saves_flushed_together::entry;
+  // A record in a slot file is rewritten in place, each time through its
+  // name, so that a slot file removed or replaced meanwhile is not written
+  // unseen: its first version is flushed with the files, each later one
+  // after the names it calls done.
+  const bool in_slot = !f.slot_file.empty();
+  record_slot_writer first_record;
   std::optional<entry> record;
-  if (!f.recorded) record = saves.write(f.record_file, filing_record_bytes(f));
+  int slot_flushed = -1;
+  if (!f.recorded && in_slot) {
+    std::string slot_error;
+    if (!open_record_slot(first_record, f.slot_file, &slot_error) ||
+        !first_record.write(filing_record_bytes(f), &slot_error))
+      return told_recorded(f, false, slot_error, told);
+    saves.flush_with_next(first_record.fd(), &slot_flushed);
+  } else if (!f.recorded) {
+    record = saves.write(f.record_file, filing_record_bytes(f));
+  }
   // The record once the results are in their places and the "new_results"
   // file waits under its temporary name, for the usual case that every
   // place can be written.
@@ -478,7 +543,7 @@ bool Tlumexa_inline_analysis::advance_filing(filing& f, filing_tellings& told) {
   placed.analyzed_done = placed.archive_done = placed.last_done = true;
   placed.new_results_state = std::max(placed.new_results_state, 1);
   std::optional<entry> record_placed;
-  if (f.new_results_state < 2) record_placed = saves.write(f.record_file, filing_record_bytes(placed));
+  if (f.new_results_state < 2 && !in_slot) record_placed = saves.write(f.record_file, filing_record_bytes(placed));
   const bool archive_wanted = !f.archive_path.empty() && f.archive_results;
   const bool copies_wanted = !f.measurements_archived && !f.archive_path.empty();
   if ((!f.archive_done && archive_wanted) || copies_wanted) {
@@ -501,7 +566,10 @@ bool Tlumexa_inline_analysis::advance_filing(filing& f, filing_tellings& told) {
         copies[k] = saves.copy(source, f.archive_path + "/" + f.filed_names[k], measurement_copy_options());
     }
   saves.flush();
-  if (record) {
+  if (!f.recorded && in_slot) {
+    if (!told_recorded(f, slot_flushed == 0, slot_flushed > 0 ? std::strerror(slot_flushed) : "", told)) return false;
+    f.recorded = true;
+  } else if (record) {
     std::string record_error;
     const bool saved = saves.replace(*record, &record_error);
     if (!told_recorded(f, saved, record_error, told)) return false;
@@ -562,6 +630,7 @@ bool Tlumexa_inline_analysis::advance_filing(filing& f, filing_tellings& told) {
   // What the record is about to call done is on disk before it says so.
   saves.flush_folders();
   auto record_again = [&] {
+    if (in_slot) return save_filing_record(f, told);
     const bool as_written = record_placed && f.analyzed_done == placed.analyzed_done &&
                             f.archive_done == placed.archive_done && f.last_done == placed.last_done &&
                             f.new_results_state == placed.new_results_state;
@@ -659,8 +728,15 @@ bool Tlumexa_inline_analysis::advance_filing(filing& f, filing_tellings& told) {
   }
   // Every name given above is on disk before the record that would give it again goes.
   saves.flush_folders();
-  std::error_code ec;
-  fs::remove(f.record_file, ec);
+  // The record goes, not flushed (as a removed record file's folder is not):
+  // a stop before it is on disk finds every step done and changes nothing.
+  if (in_slot) {
+    record_slot_writer free;
+    if (free.open(f.slot_file)) free.write({});
+  } else {
+    std::error_code ec;
+    fs::remove(f.record_file, ec);
+  }
   filing_step("done");
   return true;
 }
@@ -839,16 +915,35 @@ bool plain_name(const std::string& name) {
 void Tlumexa_inline_analysis::load_filing_records() {
   for (std::size_t h = 0; h < head_paths_.size(); ++h) {
     const auto& p = head_paths_[h];
+    // Records of their own, then the slot files' records.
+    std::vector<std::pair<std::string, bool>> records;
     std::vector<std::string> names;
     get_filenames(p.in_progress_path, "*.filing", names);
     std::sort(names.begin(), names.end());
-    for (const auto& name : names) {
-      const std::string file = p.in_progress_path + name;
-      if (std::any_of(filings_.begin(), filings_.end(), [&](const filing& f) { return f.record_file == file; }))
+    for (const auto& name : names) records.emplace_back(p.in_progress_path + name, false);
+    get_filenames(p.in_progress_path + filing_slot_folder, "*", names);
+    std::sort(names.begin(), names.end());
+    for (const auto& name : names)
+      if (is_slot_number(name)) records.emplace_back(p.in_progress_path + filing_slot_folder + name, true);
+    for (const auto& record : records) {
+      const std::string& file = record.first;
+      const bool in_slot = record.second;
+      if (std::any_of(filings_.begin(), filings_.end(),
+                      [&](const filing& f) { return (in_slot ? f.slot_file : f.record_file) == file; }))
         continue;
       settings_lines lines;
       filing f;
-      if (!read_settings_file(file, lines) || !read_filing_record(lines, f)) {
+      bool read = false;
+      if (in_slot) {
+        // A free slot holds no filing.
+        record_slot_reading slot;
+        read = read_record_slot(file, slot);
+        if (read && (!slot.found || slot.bytes.empty())) continue;
+        if (read) lines = settings_lines_from_bytes(slot.bytes);
+      } else {
+        read = read_settings_file(file, lines);
+      }
+      if (!read || !read_filing_record(lines, f)) {
         report_fault("record:" + file, "The filing record " + file + " cannot be read; its files stay in " +
                                            p.in_progress_path);
         continue;
@@ -870,7 +965,10 @@ void Tlumexa_inline_analysis::load_filing_records() {
                                            " names folders or files outside its head and product; it is not used");
         continue;
       }
-      f.record_file = file;
+      if (in_slot)
+        f.slot_file = file;
+      else
+        f.record_file = file;
       last_sequence_ = std::max(last_sequence_, f.sequence);
       message_board_message("The filing of " + f.head_name + "___" + f.results_fn +
                             " left by an earlier run is taken up again.");

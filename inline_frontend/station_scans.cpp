@@ -389,6 +389,7 @@ void Tlumexa_inline_analysis::save_scan_results(int ci, int result_head, int tex
   if (!f.archive_path.empty()) f.archive_results = settings_.save_result_files_to_archive == 1;
   create_folder(paths.in_progress_path);
   create_folder(paths.analyzed_path);
+  give_record_slot(f);
   const std::int64_t sequence = f.sequence;
   if (!begin_filing(std::move(f)))
     throw std::runtime_error("the result of sample " + sample + " could not be recorded in " + paths.in_progress_path);

@@ -16,12 +16,15 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/message_board.h"
+#include "core/record_slot_file.h"
+#include "core/settings_pairs.h"
 #include "core/timing.h"
 #include "inline_frontend/automation_engine_instance.h"
 #include "inline_frontend/station.h"
@@ -225,10 +228,28 @@ class station_fixture : public ::testing::Test {
   // whose filing record still lies in "in progress" is being filed.
   std::vector<std::string> results(const std::string& p = product) const {
     auto v = files_in(head("analyzed", p), ".txt");
-    std::erase_if(v, [&](const std::string& name) {
-      return name == "last.txt" || fs::exists(head("in progress", p) / (name.substr(0, name.size() - 4) + ".filing"));
-    });
+    const std::set<std::string> being_filed = results_being_filed(p);
+    std::erase_if(v, [&](const std::string& name) { return name == "last.txt" || being_filed.count(name); });
     return v;
+  }
+
+  // The result files named by the filing records in the head's "in
+  // progress" folder: in record files of their own and in its slot files.
+  std::set<std::string> results_being_filed(const std::string& p = product) const {
+    std::set<std::string> names;
+    auto add = [&](const settings_lines& lines) {
+      station_filing f;
+      if (read_filing_record(lines, f)) names.insert(f.results_fn);
+    };
+    settings_lines lines;
+    for (const auto& name : files_in(head("in progress", p), ".filing"))
+      if (read_settings_file((head("in progress", p) / name).string(), lines)) add(lines);
+    for (const auto& name : files_in(head("in progress", p) / ".filing slots")) {
+      record_slot_reading slot;
+      if (read_record_slot((head("in progress", p) / ".filing slots" / name).string(), slot) && !slot.bytes.empty())
+        add(settings_lines_from_bytes(slot.bytes));
+    }
+    return names;
   }
 
   static std::string result_name(const truth& t) {

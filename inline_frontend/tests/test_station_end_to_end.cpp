@@ -123,11 +123,11 @@ TEST_F(StationEndToEnd, AFinishedFitTakesTheNextWaitingSampleWithoutATick) {
 TEST_F(StationEndToEnd, AnEngineTakesItsNextSampleWhileItsLastResultIsFiled) {
   make_product();
   const auto samples = measure(2);
-  const std::string first = result_name(samples[0]), first_stem = first.substr(0, first.size() - 4);
+  const std::string first = result_name(samples[0]);
   std::atomic<bool> first_spectra_waited{false};
   const held_filing& h = hold_first_filing_until_taken(samples[1], [&] {
-    first_spectra_waited = files_in(head("in progress"), ".std").size() >= 2 &&
-                           fs::exists(head("in progress") / (first_stem + ".filing"));
+    first_spectra_waited =
+        files_in(head("in progress"), ".std").size() >= 2 && results_being_filed().count(first) == 1;
   });
   start_station(1);
   ASSERT_TRUE(run_until([&] { return results().size() == samples.size(); }, 90.0));

@@ -16,12 +16,15 @@
 #include <ctime>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "core/message_board.h"
+#include "core/record_slot_file.h"
 #include "core/settings_pairs.h"
 #include "inline_frontend/station.h"
 #include "inline_frontend/tests/fake_engine.h"
@@ -310,7 +313,8 @@ TEST_F(StationFaults, AResultPlaceThatCannotBeWrittenIsWrittenLaterOnce) {
     for (int i = 0; i < 10; ++i) station->tick();
     EXPECT_EQ(station->pending_filings(), 3);
     EXPECT_FALSE(station->instance_busy(0));
-    EXPECT_EQ(names_in(head_folder("in progress")).size(), 9u);  // 3 x (R, T, filing record)
+    EXPECT_EQ(names_in(head_folder("in progress")).size(), 6u);  // 3 x (R, T)
+    EXPECT_EQ(names_in(head_folder("in progress") / ".filing slots").size(), 3u);  // their records
     EXPECT_EQ(board_count("could not be written"), 1);
 
     // A restart meanwhile sends nothing back to "new" and writes nothing twice.
@@ -575,6 +579,102 @@ TEST_F(StationFaults, AFilingRecordThatNamesOtherFoldersIsNotUsed) {
   EXPECT_EQ(station->pending_filings(), 0);
   EXPECT_TRUE(names_in(elsewhere).empty());
   EXPECT_EQ(board_count("outside its head and product"), 2);
+}
+
+// A record in a slot file whose last write was cut off by a stop (its
+// region's checksum fails) is taken up from the write before it: the
+// filing that record describes is done exactly once, with the result the
+// record holds. A free slot and a slot never written hold no filing.
+TEST_F(StationFaults, ASlotRecordIsTakenUpFromItsLastWholeWrite) {
+  const path in_progress = head_folder("in progress"), slot_folder = in_progress / ".filing slots";
+  fs::create_directories(slot_folder);
+  for (const char* channel : {"R", "T"})
+    write_text(in_progress / (std::string("S1___") + channel + "___10___20___0.dat"), "400 0.5\n800 0.6\n");
+  station_filing f;
+  f.id = "1_2_3";
+  f.sequence = 1;
+  f.head_name = "H1";
+  f.in_progress_path = in_progress.string() + "/";
+  f.analyzed_path = head_folder("analyzed").string() + "/";
+  f.results_path = new_results().string() + "/";
+  f.archive_path = archive().string();
+  f.archive_results = true;
+  f.results_fn = result_of("S1", 10);
+  f.file_names = {"S1___R___10___20___0.dat", "S1___T___10___20___0.dat"};
+  f.filed_names = f.file_names;
+  f.result_lines = {"thickness", "123.5", "---", "0.5", "Good", "the result of the record"};
+  record_slot_writer w;
+  ASSERT_TRUE(w.open((slot_folder / "1").string()));
+  ASSERT_TRUE(w.write(settings_bytes_from_lines(filing_record_lines(f))));
+  // The next write says every step is done, but is cut off: one byte of its
+  // record differs from what its checksum was made of.
+  station_filing done = f;
+  done.analyzed_done = done.archive_done = done.last_done = done.measurements_archived = true;
+  done.new_results_state = 2;
+  ASSERT_TRUE(w.write(settings_bytes_from_lines(filing_record_lines(done))));
+  w.close();
+  {
+    std::fstream torn((slot_folder / "1").string(), std::ios::in | std::ios::out | std::ios::binary);
+    torn.seekp(static_cast<std::streamoff>(2 * record_slot_region_bytes + record_slot_header_bytes + 10));
+    torn.put('#');
+  }
+  record_slot_writer free_slot;
+  ASSERT_TRUE(free_slot.open((slot_folder / "2").string()));
+  ASSERT_TRUE(free_slot.write(settings_bytes_from_lines(filing_record_lines(f))));
+  ASSERT_TRUE(free_slot.write(""));
+  free_slot.close();
+  write_text(slot_folder / "3", std::string(3 * record_slot_region_bytes, '\0'));
+
+  start();
+  EXPECT_TRUE(board_has("left by an earlier run is taken up again"));
+  EXPECT_EQ(board_count("left by an earlier run is taken up again"), 1);
+  ASSERT_TRUE(tick_until([&] { return settled(); }));
+  expect_filed("S1", 10);
+  auto text_of = [](const path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  EXPECT_NE(text_of(new_results() / ("H1___" + result_of("S1", 10))).find("the result of the record"),
+            std::string::npos);
+  EXPECT_EQ(names_in(new_results()).size(), 1u);
+  EXPECT_TRUE(names_in(head_folder("new")).empty());  // not analysed again
+  for (const char* n : {"1", "2"}) {
+    record_slot_reading r;
+    ASSERT_TRUE(read_record_slot((slot_folder / n).string(), r));
+    EXPECT_TRUE(r.found && r.bytes.empty()) << n;
+  }
+  EXPECT_FALSE(board_has("cannot be read"));
+}
+
+// Filings keep their records in the slot files of "in progress", one for
+// each filing under way: while a result is filed, its record is there and
+// no record file of its own is made; once it is filed, its slot is free
+// and the next filing takes it again.
+TEST_F(StationFaults, FilingRecordsAreRewrittenInSlotFiles) {
+  const path in_progress = head_folder("in progress"), slot_folder = in_progress / ".filing slots";
+  std::vector<std::string> recorded_at_analyzed;
+  bool own_record_file = false;
+  options.filing_step = [&](const std::string& step) {
+    for (const auto& name : names_in(in_progress)) own_record_file = own_record_file || name.ends_with(".filing");
+    if (step != "analyzed") return;
+    record_slot_reading r;
+    station_filing g;
+    if (read_record_slot((slot_folder / "1").string(), r) && read_filing_record(settings_lines_from_bytes(r.bytes), g))
+      recorded_at_analyzed.push_back(g.results_fn);
+  };
+  start();
+  for (int k = 1; k <= 3; ++k) {
+    drop_sample("S" + std::to_string(k), 10 * k);
+    ASSERT_TRUE(tick_until([&] { return settled(); }));
+  }
+  for (int k = 1; k <= 3; ++k) expect_filed("S" + std::to_string(k), 10 * k);
+  EXPECT_EQ(recorded_at_analyzed,
+            (std::vector<std::string>{result_of("S1", 10), result_of("S2", 20), result_of("S3", 30)}));
+  EXPECT_FALSE(own_record_file);
+  EXPECT_EQ(names_in(slot_folder), std::vector<std::string>{"1"});
+  record_slot_reading r;
+  ASSERT_TRUE(read_record_slot((slot_folder / "1").string(), r));
+  EXPECT_TRUE(r.found && r.bytes.empty());
 }
 
 // A fit rated "Rejected" gives no start values: neither through the

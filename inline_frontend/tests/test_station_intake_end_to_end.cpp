@@ -42,6 +42,13 @@ std::vector<std::string> entries_in(const fs::path& folder) {
   return v;
 }
 
+// What lies in "in progress" besides the folder of the station's record slots.
+std::vector<std::string> entries_in_progress(const fs::path& folder) {
+  auto v = entries_in(folder);
+  std::erase(v, ".filing slots");
+  return v;
+}
+
 class StationIntakeEndToEnd : public station_fixture {
  protected:
   fs::path new_results() const { return measurements() / "new_results"; }
@@ -59,7 +66,7 @@ class StationIntakeEndToEnd : public station_fixture {
     return sample + "___" + channel + "___" + std::to_string(10 * k) + "___20___0.std";
   }
   bool settled() {
-    return station->pending_filings() == 0 && files_in(head("new")).empty() && entries_in(head("in progress")).empty();
+    return station->pending_filings() == 0 && files_in(head("new")).empty() && entries_in_progress(head("in progress")).empty();
   }
 };
 
@@ -125,7 +132,7 @@ TEST_F(StationIntakeEndToEnd, LinksAndSpecialFilesInNewAreNeverFollowed) {
   station->close();
   station.reset();
   EXPECT_TRUE(entries_in(head("new")).empty());
-  EXPECT_TRUE(entries_in(head("in progress")).empty());
+  EXPECT_TRUE(entries_in_progress(head("in progress")).empty());
 }
 
 // The head repeats a sample under the same names while the station takes
@@ -338,7 +345,8 @@ TEST_F(StationIntakeEndToEnd, ArchivingByTheDateOfMeasurementUsesTheFilesTimes) 
 // once when it is over, and the samples are filed in the end.
 TEST_F(StationIntakeEndToEnd, FaultsOfTheFilingRoadAreToldWhenTheyStartAndWhenTheyEnd) {
   make_product();
-  const fs::path record = head("in progress") / "S0001___10___20___0.filing";
+  // The first sample's filing record is kept in the folder's first slot file.
+  const fs::path record = head("in progress") / ".filing slots" / "1";
   const fs::path analyzed = head("analyzed"), analyzed_aside = root / "analyzed_aside";
   std::string blocked;
   options.filing_step = [&](const std::string& step) {
@@ -417,7 +425,8 @@ TEST_F(StationIntakeEndToEnd, FaultsOfTheFilingRoadAreToldWhenTheyStartAndWhenTh
 // fault is told.
 TEST_F(StationIntakeEndToEnd, AResultWhoseRecordCannotBeWrittenWaitsUntilItCan) {
   make_product();
-  const fs::path record = head("in progress") / "S0001___10___20___0.filing";
+  // The first result's record goes to the folder's first slot file.
+  const fs::path record = head("in progress") / ".filing slots" / "1";
   fs::create_directories(record / "blocker");
   message_board().clear();
   start_station(1);
