@@ -536,14 +536,17 @@ bool Tlumexa_inline_analysis::advance_filing(filing& f, filing_tellings& told) {
   } else if (!f.recorded) {
     record = saves.write(f.record_file, filing_record_bytes(f));
   }
-  // The record once the results are in their places and the "new_results"
-  // file waits under its temporary name, for the usual case that every
-  // place can be written.
-  filing placed = f;
-  placed.analyzed_done = placed.archive_done = placed.last_done = true;
-  placed.new_results_state = std::max(placed.new_results_state, 1);
+  // A record file of its own once the results are in their places and the
+  // "new_results" file waits under its temporary name, for the usual case
+  // that every place can be written (a slot's record is written when due).
+  filing placed;
   std::optional<entry> record_placed;
-  if (f.new_results_state < 2 && !in_slot) record_placed = saves.write(f.record_file, filing_record_bytes(placed));
+  if (f.new_results_state < 2 && !in_slot) {
+    placed = f;
+    placed.analyzed_done = placed.archive_done = placed.last_done = true;
+    placed.new_results_state = std::max(placed.new_results_state, 1);
+    record_placed = saves.write(f.record_file, filing_record_bytes(placed));
+  }
   const bool archive_wanted = !f.archive_path.empty() && f.archive_results;
   const bool copies_wanted = !f.measurements_archived && !f.archive_path.empty();
   if ((!f.archive_done && archive_wanted) || copies_wanted) {

@@ -677,6 +677,27 @@ TEST_F(StationFaults, FilingRecordsAreRewrittenInSlotFiles) {
   EXPECT_TRUE(r.found && r.bytes.empty());
 }
 
+// A result whose record is longer than a slot holds (a fit of very many
+// parameters) keeps its record in a file of its own beside the spectra,
+// and is filed as any other.
+TEST_F(StationFaults, ARecordTooLongForASlotHasAFileOfItsOwn) {
+  factory.setup = [](fake_engine_state& s, int) {
+    s.parameters.clear();
+    for (int i = 0; i < 1500; ++i) s.parameters.emplace_back("layer thickness " + std::to_string(i), 100.0 + i);
+  };
+  bool own_record_file = false;
+  options.filing_step = [&](const std::string& step) {
+    if (step == "analyzed") own_record_file = fs::exists(head_folder("in progress") / "S1___10___20___0.filing");
+  };
+  start();
+  drop_sample("S1", 10);
+  ASSERT_TRUE(tick_until([&] { return settled(); }));
+  expect_filed("S1", 10);
+  EXPECT_TRUE(own_record_file);
+  EXPECT_FALSE(fs::exists(head_folder("in progress") / "S1___10___20___0.filing"));
+  EXPECT_GT(fs::file_size(new_results() / ("H1___" + result_of("S1", 10))), record_slot_capacity);
+}
+
 // A fit rated "Rejected" gives no start values: neither through the
 // sample's own result nor through "last.txt".
 TEST_F(StationFaults, ARejectedResultGivesNoStartValues) {
