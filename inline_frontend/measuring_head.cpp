@@ -328,12 +328,26 @@ void lumexa::load_spectra(const std::string& pane, const std::string& x, const s
       c.import_measured_data(candidate);
       break;
     }
-    if (c.my_ring_buffer) {
-      c.save_to_ring_buffer(pane, x, y, z);
-      if (x == px && y == py && z == pz) c.save_to_prediction_buffer();
-    }
+    keep_in_ring_buffer(c, pane, x, y, z, x == px && y == py && z == pz);
   }
   last_pane = pane;
+}
+
+void lumexa::load_filed_spectra(const std::string& pane, const std::string& x, const std::string& y,
+                                const std::string& z, const std::vector<std::string>& files) {
+  for (std::size_t k = 0; k < the_spectra.size(); ++k) {
+    auto& c = the_spectra[k];
+    if (k < files.size()) c.import_measured_data(files[k]);
+    keep_in_ring_buffer(c, pane, x, y, z, true);
+  }
+  last_pane = pane;
+}
+
+void lumexa::keep_in_ring_buffer(a_kalda_spectrum& c, const std::string& pane, const std::string& x,
+                                 const std::string& y, const std::string& z, bool prediction) {
+  if (!c.my_ring_buffer) return;
+  c.save_to_ring_buffer(pane, x, y, z);
+  if (prediction) c.save_to_prediction_buffer();
 }
 
 std::string lumexa::results_filename(const std::string& pane, const std::string& x, const std::string& y,

@@ -782,9 +782,13 @@ void Tlumexa_inline_analysis::show_filed_spectra(const filing& f) {
   for (std::size_t h = 0; h < heads_.size(); ++h) {
     auto& head = heads_[h];
     if (head.name != f.head_name || head_paths_[h].analyzed_path != f.analyzed_path) continue;
-    const measurement_name m = get_name_and_position(f.filed_names.empty() ? f.file_names.front() : f.filed_names.front());
+    const std::vector<std::string>& names = f.filed_names.empty() ? f.file_names : f.filed_names;
+    const measurement_name m = get_name_and_position(names.front());
     auto text = [](std::int32_t v) { return v == missing_position ? std::string() : std::to_string(v); };
-    head.load_spectra(m.sample, text(m.x), text(m.y), text(m.z), text(m.x), text(m.y), text(m.z));
+    // The very files just filed, not what else bears a shorter name of the sample.
+    std::vector<std::string> files;
+    for (const auto& name : names) files.push_back(f.analyzed_path + name);
+    head.load_filed_spectra(m.sample, text(m.x), text(m.y), text(m.z), files);
     return;
   }
 }

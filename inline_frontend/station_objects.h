@@ -329,6 +329,10 @@ class lumexa : public base_object {
   // becomes the prediction.
   void load_spectra(const std::string& pane, const std::string& x, const std::string& y, const std::string& z,
                     const std::string& px, const std::string& py, const std::string& pz);
+  // The same for the files a filing has just put into "analyzed": files[k]
+  // is the k-th channel's (the position is the prediction's too).
+  void load_filed_spectra(const std::string& pane, const std::string& x, const std::string& y, const std::string& z,
+                          const std::vector<std::string>& files);
   // M/analyzed/pane, then "___" and each non-empty position, then ".txt".
   std::string results_filename(const std::string& pane, const std::string& x, const std::string& y,
                                const std::string& z) const;
@@ -396,6 +400,10 @@ class lumexa : public base_object {
   std::string current_settings_folder() const;
   std::string current_measurement_folder() const;
   void draw_name(drawing_surface& canvas);
+  // A channel's spectrum just loaded goes into its ring buffer (and, for
+  // the prediction's position, into the prediction buffer).
+  static void keep_in_ring_buffer(a_kalda_spectrum& c, const std::string& pane, const std::string& x,
+                                  const std::string& y, const std::string& z, bool prediction);
 };
 
 // The line view's objects by name, through which the head editor reaches

@@ -21,6 +21,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/message_board.h"
@@ -696,6 +697,33 @@ TEST_F(StationFaults, ARecordTooLongForASlotHasAFileOfItsOwn) {
   EXPECT_TRUE(own_record_file);
   EXPECT_FALSE(fs::exists(head_folder("in progress") / "S1___10___20___0.filing"));
   EXPECT_GT(fs::file_size(new_results() / ("H1___" + result_of("S1", 10))), record_slot_capacity);
+}
+
+// The head's channels show the very spectra a filing has just put into
+// "analyzed": also where the files' names are written with leading zeros
+// and an extension in capitals, and not an older measurement whose name is
+// the sample's name without a position.
+TEST_F(StationFaults, AFiledSampleShowsItsOwnSpectra) {
+  // x-y spectra of 11 points from 400 to 800 nm, from `first` to `last`.
+  auto spectrum = [](double first, double last) {
+    std::string text;
+    for (int i = 0; i <= 10; ++i) text += std::to_string(400 + 40 * i) + " " + std::to_string(first + (last - first) * i / 10.0) + "\n";
+    return text;
+  };
+  write_text(head_folder("analyzed") / "S1___R.dat", spectrum(0.9, 0.9));
+  write_text(head_folder("analyzed") / "S1___T.dat", spectrum(0.9, 0.9));
+  write_text(head_folder("new") / "S1___R___010___20___0.DAT", spectrum(0.25, 0.75));
+  write_text(head_folder("new") / "S1___T___010___20___0.DAT", spectrum(0.5, 0.5));
+  start();
+  ASSERT_TRUE(tick_until([&] { return settled(); }));
+  EXPECT_TRUE(fs::exists(head_folder("analyzed") / "S1___R___010___20___0.DAT"));
+  const auto& head = station->heads().at(0);
+  for (const auto& [k, first, last] : {std::tuple{0, 0.25f, 0.75f}, std::tuple{1, 0.5f, 0.5f}}) {
+    const auto& data = head.the_spectra.at(static_cast<std::size_t>(k)).measured_data;
+    ASSERT_FALSE(data.empty()) << k;
+    EXPECT_FLOAT_EQ(data.front(), first) << k;
+    EXPECT_FLOAT_EQ(data.back(), last) << k;
+  }
 }
 
 // A fit rated "Rejected" gives no start values: neither through the
