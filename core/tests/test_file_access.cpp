@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
 
@@ -23,6 +22,7 @@
 #include "core/message_board.h"
 #include "core/program_settings.h"
 #include "core/user_interaction.h"
+#include "core/tests/scoped_environment.h"
 
 namespace fs = std::filesystem;
 
@@ -83,29 +83,20 @@ class FileAccess : public ::testing::Test {
     root = fs::canonical(fs::temp_directory_path()) / ("file_access_" + std::to_string(::getpid()));
     fs::remove_all(root);
     fs::create_directories(root);
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", trusted_folders_variable}) {
-      const char* v = std::getenv(name);
-      kept[name] = v ? std::optional<std::string>(v) : std::nullopt;
-    }
-    ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-    ::unsetenv(trusted_folders_variable);
+    environment.set("XDG_CONFIG_HOME", (root / "config").string());
+    environment.set("XDG_DATA_HOME", (root / "data").string());
+    environment.unset(trusted_folders_variable);
     settings_before = program_wide_settings();
     program_wide_settings().trusted_configuration_folders.clear();
   }
   void TearDown() override {
     program_wide_settings() = settings_before;
-    for (const auto& [name, value] : kept)
-      if (value)
-        ::setenv(name.c_str(), value->c_str(), 1);
-      else
-        ::unsetenv(name.c_str());
     std::error_code ec;
     fs::remove_all(root, ec);
   }
 
   fs::path root;
-  std::map<std::string, std::optional<std::string>> kept;
+  scoped_environment environment;
   program_settings settings_before;
 };
 
@@ -137,7 +128,7 @@ TEST_F(FileAccess, AConfigurationFolderSwitchedForALinkLeadsNowhereNew) {
   for (const fs::path& p : {shared, home, trusted}) fs::create_directories(p);
   write_text(shared / "c.vx2", "received");
   write_text(trusted / "c.vx2", "own");
-  ::setenv(trusted_folders_variable, trusted.c_str(), 1);
+  environment.set(trusted_folders_variable, trusted.string());
 
   const configuration_origin origin = configuration_origin_of((shared / "c.vx2").string());
   EXPECT_FALSE(origin.trusted);
@@ -172,7 +163,7 @@ TEST_F(FileAccess, AnUntrustedConfigurationWritesNoConfigurationIntoATrustedFold
   fs::create_directories(trusted);
   write_text(trusted / "product.oqd", "trusted configuration");
   fs::create_symlink(trusted / "product.oqd", trusted / "notes.txt");
-  ::setenv(trusted_folders_variable, trusted.c_str(), 1);
+  environment.set(trusted_folders_variable, trusted.string());
   const configuration_origin untrusted = configuration_origin_of((own / "received.vx2").string());
   ASSERT_FALSE(untrusted.trusted);
   const configuration_origin trusted_origin = configuration_origin_of((trusted / "product.oqd").string());

@@ -22,6 +22,7 @@
 #include "core/tests/dialog_script.h"
 #include "core/tests/gui_test_support.h"
 #include "core/tests/window_test_environment.h"
+#include "core/tests/scoped_environment.h"
 #include "core/tests/test_folder.h"
 
 namespace fs = std::filesystem;
@@ -169,9 +170,7 @@ TEST(FileDialogs, ADialogWithoutAFolderStartsWhereThePersonWorks) {
   std::ofstream(dir / "configurations" / "disc.oqd") << "configuration";
   const fs::path started_in = fs::current_path();
   fs::current_path(dir / "checkout");
-  const char* home = std::getenv("HOME");
-  const std::string saved_home = home ? home : "";
-  ::setenv("HOME", (dir / "home").c_str(), 1);
+  const scoped_environment_variable home("HOME", (dir / "home").string());
   auto& source = open_configuration_source();
   const auto saved_source = source;
 
@@ -228,7 +227,6 @@ TEST(FileDialogs, ADialogWithoutAFolderStartsWhereThePersonWorks) {
   EXPECT_EQ(folder, dir / "home");
 
   source = saved_source;
-  ::setenv("HOME", saved_home.c_str(), 1);
   fs::current_path(started_in);
   fs::remove_all(dir);
 }

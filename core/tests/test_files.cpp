@@ -22,6 +22,7 @@
 #include "core/file_io.h"
 #include "core/file_size_limit.h"
 #include "core/tests/bounded_memory.h"
+#include "core/tests/scoped_environment.h"
 #include "core/tests/scripted_person.h"
 #include "core/folders.h"
 #include "core/generations.h"
@@ -69,8 +70,9 @@ TEST(ApplicationName, ExtensionGoesAndTheRestIsUpperCase) {
 }
 
 TEST_F(FilesTest, PerUserFoldersFollowXdgAndAreCreatedPrivate) {
-  ::setenv("XDG_CONFIG_HOME", (dir_ + "/config").c_str(), 1);
-  ::setenv("XDG_DATA_HOME", (dir_ + "/data/share").c_str(), 1);
+  scoped_environment environment;
+  environment.set("XDG_CONFIG_HOME", dir_ + "/config");
+  environment.set("XDG_DATA_HOME", dir_ + "/data/share");
   const std::string app = application_name();
   EXPECT_EQ(GetRoamingUserAppDataPath(), dir_ + "/config");
   EXPECT_EQ(application_directory(), dir_ + "/config/" + app + "/");
@@ -95,10 +97,8 @@ TEST_F(FilesTest, PerUserFoldersFollowXdgAndAreCreatedPrivate) {
   clear_undo_directory();
   EXPECT_TRUE(fs::is_empty(undo_directory()));
   // Relative XDG values are ignored as the base directory rules say.
-  ::setenv("XDG_CONFIG_HOME", "relative/path", 1);
+  environment.set("XDG_CONFIG_HOME", "relative/path");
   EXPECT_EQ(GetRoamingUserAppDataPath(), std::string(std::getenv("HOME")) + "/.config");
-  ::unsetenv("XDG_CONFIG_HOME");
-  ::unsetenv("XDG_DATA_HOME");
 }
 
 TEST(FolderNames, FolderOfAndWithSlash) {

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "core/fuzz/fuzz_support.h"
+#include "core/tests/scoped_environment.h"
 #include "core/tests/test_folder.h"
 
 namespace {
@@ -52,9 +53,7 @@ std::string text_of(const fs::path& p) {
 
 TEST(FuzzScratchFolder, GoesHoweverTheProgramEnds) {
   const fs::path dir = make_test_folder("fuzz_scratch");
-  const char* outer = std::getenv("TMPDIR");
-  const std::string saved = outer ? outer : "";
-  ::setenv("TMPDIR", dir.c_str(), 1);
+  const scoped_environment_variable scratch_parent("TMPDIR", dir.string());
 
   fs::path made_here;
   {
@@ -86,7 +85,5 @@ TEST(FuzzScratchFolder, GoesHoweverTheProgramEnds) {
     EXPECT_TRUE(gone_soon(made)) << made;
   }
 
-  ::setenv("TMPDIR", saved.c_str(), 1);
-  if (saved.empty()) ::unsetenv("TMPDIR");
   fs::remove_all(dir);
 }

@@ -8,6 +8,7 @@
 #include "core/dispatcher.h"
 #include "core/fit_object.h"
 #include "core/message_board.h"
+#include "core/tests/scoped_error_popups.h"
 #include "core/user_interaction.h"
 
 namespace {
@@ -19,7 +20,6 @@ class BoardTest : public ::testing::Test {
   void SetUp() override {
     message_board().clear();
     message_board().set_visible(false);
-    show_error_message_popups = true;
     read_debug_info = false;
     auto h = std::make_unique<headless_interaction>();
     service_ = h.get();
@@ -27,11 +27,11 @@ class BoardTest : public ::testing::Test {
   }
   void TearDown() override {
     set_user_interaction_service(std::move(previous_));
-    show_error_message_popups = true;
     message_board().set_line_limit(100000);
     message_board().clear();
   }
   std::vector<std::string> lines() const { return message_board().lines(); }
+  const scoped_error_popups popups_{true};
   headless_interaction* service_ = nullptr;
   std::unique_ptr<user_interaction> previous_;
 };

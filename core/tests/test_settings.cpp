@@ -241,6 +241,24 @@ TEST_F(temporary_folder, SaveWritesTheTableInOrderAndLoadsBack) {
   EXPECT_EQ(back.automation_idle_time_limit_s, 120);
 }
 
+// Variables changed for a scope, several times over or unset, come back as
+// they were before the scope: with their value, or absent.
+TEST(ScopedEnvironment, EachVariableComesBackAsItWasBeforeItsFirstChange) {
+  const scoped_environment_variable outer_a("SCOPED_ENVIRONMENT_A", "a0");
+  ::unsetenv("SCOPED_ENVIRONMENT_B");
+  {
+    scoped_environment environment;
+    environment.set("SCOPED_ENVIRONMENT_A", "a1");
+    environment.set("SCOPED_ENVIRONMENT_B", "b1");
+    environment.unset("SCOPED_ENVIRONMENT_A");
+    environment.set("SCOPED_ENVIRONMENT_B", "b2");
+    EXPECT_EQ(std::getenv("SCOPED_ENVIRONMENT_A"), nullptr);
+    EXPECT_STREQ(std::getenv("SCOPED_ENVIRONMENT_B"), "b2");
+  }
+  EXPECT_STREQ(std::getenv("SCOPED_ENVIRONMENT_A"), "a0");
+  EXPECT_EQ(std::getenv("SCOPED_ENVIRONMENT_B"), nullptr);
+}
+
 TEST_F(temporary_folder, ProgramSettingsLiveInThePerUserFolder) {
   const scoped_environment_variable config_home("XDG_CONFIG_HOME", folder);
   ASSERT_TRUE(create_folder(application_directory()));
