@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/folders.h"
+#include "core/tests/scoped_environment.h"
 #include "engine/configuration_database.h"
 #include "engine/tests/database_fixture.h"
 
@@ -32,12 +33,13 @@ inline bool connect_test_database(Tconfig_db_access& access, const test_database
   return false;
 }
 
-// XDG folders inside the test's TMPDIR, so per-user files stay there.
-inline void use_private_user_folders() {
+// XDG folders inside the test's TMPDIR, so per-user files stay there; they
+// are given back when `environment` ends.
+inline void use_private_user_folders(scoped_environment& environment) {
   const char* tmp = std::getenv("TMPDIR");
   const std::string base = std::string(tmp && *tmp ? tmp : "/tmp");
-  ::setenv("XDG_CONFIG_HOME", (base + "/config").c_str(), 1);
-  ::setenv("XDG_DATA_HOME", (base + "/data").c_str(), 1);
+  environment.set("XDG_CONFIG_HOME", base + "/config");
+  environment.set("XDG_DATA_HOME", base + "/data");
   create_user_folders();
   std::error_code ec;
   std::filesystem::create_directories(application_directory(), ec);

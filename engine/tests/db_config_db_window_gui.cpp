@@ -16,6 +16,7 @@
 #include <filesystem>
 
 #include "core/message_board.h"
+#include "core/tests/scoped_error_popups.h"
 #include "core/user_interaction.h"
 #include "engine/config_db_engine.h"
 #include "engine/gui/config_db_window.h"
@@ -34,9 +35,10 @@ namespace {
 
 class ConfigDbWindow : public ::testing::TestWithParam<test_backend> {
  protected:
+  const scoped_error_popups popups_{false};
+  scoped_environment environment_;
   void SetUp() override {
-    use_private_user_folders();
-    show_error_message_popups = false;
+    use_private_user_folders(environment_);
     db_ = fresh_test_database(GetParam());
     ASSERT_TRUE(connect_test_database(*m_.MySQL_database_window, db_));
     // Materials exported from another engine's list.

@@ -11,8 +11,9 @@ namespace {
 
 class StoredData : public database_test {
  protected:
+  scoped_environment environment_;
   void SetUp() override {
-    use_private_user_folders();
+    use_private_user_folders(environment_);
     db_ = fresh();
     ASSERT_TRUE(connect_test_database(access_, db_)) << access_.last_error;
   }

@@ -20,8 +20,9 @@ std::string halvar_ddl() {
 
 class CustomerTables : public ::testing::Test {
  protected:
+  scoped_environment environment_;
   void SetUp() override {
-    use_private_user_folders();
+    use_private_user_folders(environment_);
     db_ = fresh_test_database(test_backend::odbc);
     ASSERT_FALSE(db_.database.empty());
     server_ = &database_test_environment::instance().server();

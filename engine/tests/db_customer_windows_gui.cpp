@@ -14,6 +14,7 @@
 
 #include "core/message_board.h"
 #include "core/program_settings.h"
+#include "core/tests/scoped_error_popups.h"
 #include "core/user_interaction.h"
 #include "engine/gui/customer_form_windows.h"
 #include "engine/customer_databases.h"
@@ -36,9 +37,10 @@ std::string halvar_ddl() {
 
 class CustomerWindows : public ::testing::Test {
  protected:
+  const scoped_error_popups popups_{false};
+  scoped_environment environment_;
   void SetUp() override {
-    use_private_user_folders();
-    show_error_message_popups = false;
+    use_private_user_folders(environment_);
     message_board().clear();
     db_ = fresh_test_database(test_backend::odbc);
     ASSERT_FALSE(db_.database.empty());

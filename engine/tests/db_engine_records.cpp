@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 
 #include "core/message_board.h"
+#include "core/tests/scoped_error_popups.h"
 #include "core/user_interaction.h"
 #include "engine/config_db_engine.h"
 #include "engine/script_commands_automation.h"
@@ -22,9 +23,10 @@ namespace {
 
 class EngineRecords : public database_test {
  protected:
+  const scoped_error_popups popups_{false};
+  scoped_environment environment_;
   void SetUp() override {
-    use_private_user_folders();
-    show_error_message_popups = false;
+    use_private_user_folders(environment_);
     message_board().clear();
     db_ = fresh();
     ASSERT_TRUE(connect_test_database(*m_.MySQL_database_window, db_)) << m_.MySQL_database_window->last_error;

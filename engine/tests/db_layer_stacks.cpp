@@ -12,6 +12,7 @@
 #include "core/file_io.h"
 #include "core/folders.h"
 #include "core/message_board.h"
+#include "core/tests/scoped_error_popups.h"
 #include "core/tests/scripted_person.h"
 #include "core/user_interaction.h"
 #include "engine/config_db_engine.h"
@@ -54,9 +55,10 @@ const char* const air = "Air";
 
 class StackDatabase : public database_test {
  protected:
+  const scoped_error_popups popups_{false};
+  scoped_environment environment_;
   void SetUp() override {
-    use_private_user_folders();
-    show_error_message_popups = false;
+    use_private_user_folders(environment_);
     message_board().clear();
     ui().clear_log();
     use_sql_database = false;

@@ -12,6 +12,7 @@
 #include "core/folders.h"
 #include "core/message_board.h"
 #include "core/program_settings.h"
+#include "core/tests/scoped_error_popups.h"
 #include "core/tests/scripted_person.h"
 #include "core/user_interaction.h"
 #include "engine/tests/database_support.h"
@@ -76,9 +77,10 @@ float epsilon_of(vexor_object* m) {
 
 class MaterialScripts : public database_test {
  protected:
+  const scoped_error_popups popups_{false};
+  scoped_environment environment_;
   void SetUp() override {
-    use_private_user_folders();
-    show_error_message_popups = false;
+    use_private_user_folders(environment_);
     message_board().clear();
     install_scripted_person(&previous_);
     use_sql_database = false;

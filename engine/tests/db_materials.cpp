@@ -11,6 +11,7 @@
 #include "core/generations.h"
 #include "core/message_board.h"
 #include "core/secret_store.h"
+#include "core/tests/scoped_error_popups.h"
 #include "core/tests/scripted_person.h"
 #include "core/type_registry.h"
 #include "core/user_interaction.h"
@@ -31,9 +32,10 @@ bool board_has(const std::string& text) {
 
 class ConfigDatabase : public database_test {
  protected:
+  const scoped_error_popups popups_{false};
+  scoped_environment environment_;
   void SetUp() override {
-    use_private_user_folders();
-    show_error_message_popups = false;
+    use_private_user_folders(environment_);
     message_board().clear();
     ui().clear_log();
     language = 1;
@@ -264,8 +266,9 @@ TEST(ConfigDatabaseServer, WrongPasswordAndLostServer) {
 // Connecting asks to convert them: refused, they stay as they were (and the
 // write says why it failed); agreed, they are converted and keep their rows.
 TEST(ConfigDatabaseServer, Latin1TablesAreConvertedAfterAsking) {
-  use_private_user_folders();
-  show_error_message_popups = false;
+  scoped_environment environment;
+  use_private_user_folders(environment);
+  const scoped_error_popups popups(false);
   const test_database db = fresh_test_database(test_backend::mariadb);
   mariadb_test_server& server = database_test_environment::instance().server();
   ASSERT_TRUE(server.run_root("CREATE TABLE `" + db.database +
@@ -313,8 +316,9 @@ TEST(ConfigDatabaseServer, Latin1TablesAreConvertedAfterAsking) {
 // The profile typed once is there at the next start, its password from the
 // secret store; an empty profile connects nowhere and says so.
 TEST(ConfigDatabaseProfiles, StoredProfileIsReadAtStartAndAnEmptyOneSaysWhy) {
-  use_private_user_folders();
-  show_error_message_popups = false;
+  scoped_environment environment;
+  use_private_user_folders(environment);
+  const scoped_error_popups popups(false);
   message_board().clear();
   std::filesystem::remove(secret_store::default_file());
   for (const char* f : {"mysql_1.bin", "mysql_2.bin", "mysql_4.bin"})
@@ -350,7 +354,8 @@ TEST(ConfigDatabaseProfiles, StoredProfileIsReadAtStartAndAnEmptyOneSaysWhy) {
 }
 
 TEST(ConfigDatabaseProfiles, PasswordsGoToTheSecretStoreOnly) {
-  use_private_user_folders();
+  scoped_environment environment;
+  use_private_user_folders(environment);
   const std::string folder = application_directory();
   secret_store secrets(folder + "secrets");
   Tconfig_db_access access;

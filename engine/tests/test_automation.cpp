@@ -24,6 +24,7 @@
 #include <unistd.h>
 
 #include "core/message_board.h"
+#include "core/tests/scoped_environment.h"
 #include "engine/automation_client.h"
 #include "engine/automation_protocol.h"
 #include "engine/automation_server.h"
@@ -972,11 +973,8 @@ TEST_F(private_folder, private_folder_checks) {
 }
 
 TEST_F(private_folder, socket_folder_under_the_runtime_folder_or_a_checked_fallback) {
-  const char* old = std::getenv("XDG_RUNTIME_DIR");
-  std::string saved = old ? old : "";
-  const char* old_home = std::getenv("HOME");
-  std::string saved_home = old_home ? old_home : "";
-  ::setenv("XDG_RUNTIME_DIR", folder_.c_str(), 1);
+  scoped_environment environment;
+  environment.set("XDG_RUNTIME_DIR", folder_);
   std::string f = automation_socket_folder();
   EXPECT_EQ(f, folder_ + "/thin_film_automation");
   EXPECT_EQ(private_folder_problem(f), "");
@@ -986,7 +984,7 @@ TEST_F(private_folder, socket_folder_under_the_runtime_folder_or_a_checked_fallb
   // another user could have made first.
   const std::string home = folder_ + "/home";
   ASSERT_EQ(::mkdir(home.c_str(), 0755), 0);
-  ::setenv("HOME", home.c_str(), 1);
+  environment.set("HOME", home);
   ASSERT_EQ(::chmod(folder_.c_str(), 0755), 0);
   f = automation_socket_folder();
   EXPECT_EQ(f, home + "/.thin_film_automation");
@@ -994,7 +992,7 @@ TEST_F(private_folder, socket_folder_under_the_runtime_folder_or_a_checked_fallb
   struct stat st {};
   ASSERT_EQ(::stat(f.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
-  ::unsetenv("XDG_RUNTIME_DIR");
+  environment.unset("XDG_RUNTIME_DIR");
   EXPECT_EQ(automation_socket_folder(), home + "/.thin_film_automation");
 
   // A folder there that others may enter is refused with its reason.
@@ -1006,12 +1004,6 @@ TEST_F(private_folder, socket_folder_under_the_runtime_folder_or_a_checked_fallb
     EXPECT_NE(std::string(e.what()).find("open to other users"), std::string::npos) << e.what();
   }
   ASSERT_EQ(::chmod(folder_.c_str(), 0700), 0);
-  ::setenv("HOME", saved_home.c_str(), 1);
-  if (old_home == nullptr) ::unsetenv("HOME");
-  if (old)
-    ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
-  else
-    ::unsetenv("XDG_RUNTIME_DIR");
 }
 
 TEST(peer_credentials, a_peer_of_another_user_is_told_apart) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/message_board.h"
+#include "core/tests/scoped_error_popups.h"
 #include "engine/batch_control_columns.h"
 #include "engine/engine_model.h"
 #include "simulation/rtatr_spectrum.h"
@@ -21,8 +22,8 @@ constexpr const char* sheet = "Input spectra";
 
 class BatchControlColumns : public ::testing::Test {
  protected:
+  const scoped_error_popups popups_{false};
   void SetUp() override {
-    show_error_message_popups = false;
     while (m.the_spectra->count() < 2) m.the_spectra->new_item("R,T,ATR");
     m.the_spectra->spectrum(0)->change_name("R");
     m.the_spectra->spectrum(1)->change_name("T");
@@ -124,7 +125,7 @@ TEST_F(BatchControlColumns, FlagsShortBlocksAndSmoothingOptions) {
 }
 
 TEST(BatchControlColumnsNoSheet, ImportWithoutInputSpectraSheetSaysSoAndChangesNothing) {
-  show_error_message_popups = false;
+  const scoped_error_popups popups(false);
   TVEXOR_98_main m;
   const std::vector<float> before = m.the_spectra->spectrum(0)->experiment->y_data;
   EXPECT_FALSE(import_all_spectra_from_batch_control_column(m, 2));

@@ -18,6 +18,7 @@
 #include "core/folders.h"
 #include "core/tests/bounded_memory.h"
 #include "core/tests/scoped_environment.h"
+#include "core/tests/scoped_error_popups.h"
 #include "core/tests/scripted_person.h"
 #include "core/message_board.h"
 #include "core/text_routines.h"
@@ -56,8 +57,8 @@ nv_dielectric_function* table_material(TVEXOR_98_main& m, const std::string& nam
 
 class BatchFitEngine : public ::testing::Test {
  protected:
+  const scoped_error_popups popups_{false};
   void SetUp() override {
-    show_error_message_popups = false;
     dir = fs::temp_directory_path() / "batch_engine";
     fs::create_directories(dir);
     // The configuration's folder holds the batch's input files.

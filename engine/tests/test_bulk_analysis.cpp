@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core/tests/file_environment.h"
+#include "core/tests/scoped_environment.h"
 #include "core/tests/scripted_person.h"
 
 #include <QCoreApplication>
@@ -476,19 +477,6 @@ class application_environment : public ::testing::Environment {
 };
 ::testing::Environment* const application = add_file_environment(new application_environment);
 
-struct scoped_env {
-  std::string name;
-  std::optional<std::string> old;
-  scoped_env(const std::string& n, const std::string& value) : name(n) {
-    if (const char* v = std::getenv(n.c_str())) old = v;
-    ::setenv(n.c_str(), value.c_str(), 1);
-  }
-  ~scoped_env() {
-    if (old) ::setenv(name.c_str(), old->c_str(), 1);
-    else ::unsetenv(name.c_str());
-  }
-};
-
 int count_files(const fs::path& folder, const std::string& extension) {
   int n = 0;
   std::error_code ec;
@@ -529,8 +517,8 @@ TEST_F(bulk_analysis_test, three_engines_fit_thirty_samples_once_and_a_killed_en
   // The engines' own settings: claims not refreshed for 4 s come back.
   const fs::path home = root / "home";
   fs::create_directories(home);
-  scoped_env config("XDG_CONFIG_HOME", home.string());
-  scoped_env data("XDG_DATA_HOME", home.string());
+  const scoped_environment_variable config("XDG_CONFIG_HOME", home.string());
+  const scoped_environment_variable data("XDG_DATA_HOME", home.string());
   {
     program_settings s;
     s.bulk_analysis_claim_timeout_s = 4.0f;

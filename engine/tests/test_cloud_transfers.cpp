@@ -18,6 +18,8 @@
 #include "core/message_board.h"
 #include "core/secret_store.h"
 #include "core/tests/scripted_person.h"
+#include "core/tests/scoped_environment.h"
+#include "core/tests/scoped_error_popups.h"
 #include "engine/cloud_access.h"
 #include "engine/cloud_transfer.h"
 #include "engine/tests/transfer_servers.h"
@@ -48,9 +50,8 @@ class CloudTransfers : public ::testing::Test {
     fs::create_directories(dir_ / "ftp_root" / "configs");
     fs::create_directories(dir_ / "web");
     fs::create_directories(dir_ / "local");
-    ::setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
-    show_error_message_popups = false;
+    environment_.set("XDG_CONFIG_HOME", (dir_ / "config").string());
+    environment_.set("XDG_DATA_HOME", (dir_ / "data").string());
     message_board().clear();
   }
   void TearDown() override {
@@ -95,6 +96,8 @@ class CloudTransfers : public ::testing::Test {
       if (l.find(text) != std::string::npos) return true;
     return false;
   }
+  scoped_environment environment_;
+  const scoped_error_popups popups_{false};
   fs::path dir_;
   std::unique_ptr<loopback_server> ftp_, http_;
 };

@@ -17,6 +17,7 @@
 #include "core/secret_store.h"
 #include "core/tests/gui_test_support.h"
 #include "core/tests/qt_test_environment.h"
+#include "core/tests/scoped_environment.h"
 #include "core/tests/scoped_error_popups.h"
 #include "core/tests/test_folder.h"
 #include "engine/cloud_access.h"
@@ -31,7 +32,7 @@ const auto* qt_env = ::testing::AddGlobalTestEnvironment(new qt_test_environment
 
 TEST(CloudWindow, ShowsTheSitesWithHiddenPasswordsAndWritesNoPassword) {
   const fs::path dir = make_test_folder("cloud_window");
-  ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+  const scoped_environment_variable config_home("XDG_CONFIG_HOME", (dir / "config").string());
   const scoped_error_popups popups(false);
   const std::string table = (dir / "websites.bin").string();
   Tcloud_access_dialog sites(table, std::make_shared<secret_store>((dir / "profile" / "secrets").string()));

@@ -26,6 +26,8 @@
 #include "core/folders.h"
 #include "core/message_board.h"
 #include "core/program_settings.h"
+#include "core/tests/scoped_environment.h"
+#include "core/tests/scoped_error_popups.h"
 #include "core/tests/scripted_person.h"
 #include "core/timing.h"
 #include "core/settings_pairs.h"
@@ -116,29 +118,18 @@ class trust : public ::testing::Test {
     fs::remove_all(root);
     fs::create_directories(root);
     fs::permissions(root, fs::perms::owner_all);
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
-      const char* v = std::getenv(name);
-      kept[name] = v ? std::optional<std::string>(v) : std::nullopt;
-    }
-    ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-    ::unsetenv(trusted_folders_variable);
-    ::unsetenv(further_instance_variable);
+    environment.set("XDG_CONFIG_HOME", (root / "config").string());
+    environment.set("XDG_DATA_HOME", (root / "data").string());
+    environment.unset(trusted_folders_variable);
+    environment.unset(further_instance_variable);
     settings_before = program_wide_settings();
     program_wide_settings().trusted_configuration_folders.clear();
-    show_error_message_popups = false;
     ui().clear_log();
     message_board().clear();
   }
   void TearDown() override {
     set_user_interaction_service(std::make_unique<headless_interaction>());
     program_wide_settings() = settings_before;
-    for (const auto& [name, value] : kept)
-      if (value)
-        ::setenv(name.c_str(), value->c_str(), 1);
-      else
-        ::unsetenv(name.c_str());
-    ::unsetenv(further_instance_variable);
     std::error_code ec;
     fs::remove_all(root, ec);
   }
@@ -161,7 +152,8 @@ class trust : public ::testing::Test {
   }
 
   fs::path root;
-  std::map<std::string, std::optional<std::string>> kept;
+  scoped_environment environment;
+  const scoped_error_popups popups{false};
   program_settings settings_before;
 };
 
@@ -531,11 +523,10 @@ TEST_F(trust, automation_loads_never_ask_and_keep_an_untrusted_configurations_sc
   EXPECT_EQ(m.load_script_trust, TVEXOR_98_main::script_trust::ask);
 
   // The station's engines: the installation's database named in the environment is trusted.
-  ::setenv(trusted_folders_variable, (root / "mail").c_str(), 1);
+  environment.set(trusted_folders_variable, (root / "mail").string());
   TVEXOR_98_main s;
   s.automation_target().load_configuration_file(file);
   EXPECT_EQ(s.engine_settings::sample_description, "script ran");
-  ::unsetenv(trusted_folders_variable);
 }
 
 // --batch only checks that a file loads: not even a trusted file runs its script there.
@@ -899,7 +890,7 @@ TEST_F(trust, scripts_run_once_do_not_write_configurations_into_trusted_folders)
   const fs::path mail = root / "mail";
   const fs::path database = root / "database";
   fs::create_directories(database);
-  ::setenv(trusted_folders_variable, database.c_str(), 1);
+  environment.set(trusted_folders_variable, database.string());
   const std::string m_ = mail.string(), d = database.string();
   const std::string file = configuration_with_script(
       mail, {"copy file, " + m_ + ", payload.vx2, " + d + ", 1", "copy file, " + m_ + ", notes.txt, " + d + ", 1"});
@@ -922,7 +913,6 @@ TEST_F(trust, scripts_run_once_do_not_write_configurations_into_trusted_folders)
   TVEXOR_98_main t;
   ASSERT_TRUE(t.load_configuration_file(file));
   EXPECT_TRUE(fs::exists(database / "payload.vx2"));
-  ::unsetenv(trusted_folders_variable);
 }
 
 // Every writing route writes through the folder it checked: a folder on the
@@ -1335,7 +1325,7 @@ TEST_F(trust, file_commands_never_reach_the_programs_own_folders) {
   const std::string config = application_directory();
   write_text(config + "secrets", "password\n");
   // The configuration lies in a trusted folder that holds the per-user folders.
-  ::setenv(trusted_folders_variable, root.c_str(), 1);
+  environment.set(trusted_folders_variable, root.string());
   const std::string file = configuration_with_script(root / "lab", {});
   const fs::path lab = root / "lab";
   write_text(lab / "7", "planted snapshot\n");
@@ -1374,7 +1364,6 @@ TEST_F(trust, file_commands_never_reach_the_programs_own_folders) {
   m.process_script_line("copy file, " + l + ", 7, " + application_data_directory() + ", 1");
   EXPECT_TRUE(fs::exists(application_data_directory() + "7"));
   EXPECT_EQ(m.file_write_refusal("Export", config + "automatic_spectrum_export/x.spc"), "");
-  ::unsetenv(trusted_folders_variable);
 }
 
 // ---------------------------------------------------------------------------
@@ -1420,13 +1409,12 @@ TEST_F(trust, instances_are_capped_and_a_further_instance_starts_none) {
 
   make().generate_ole_servers(0);
   creations = 0;
-  ::setenv(further_instance_variable, "1", 1);
+  environment.set(further_instance_variable, "1");
   EXPECT_TRUE(started_as_further_instance());
   make().generate_ole_servers(3);
   EXPECT_EQ(creations, 0);
   EXPECT_TRUE(servers.empty());
   EXPECT_TRUE(board_has("starts no instances of its own"));
-  ::unsetenv(further_instance_variable);
 }
 
 TEST_F(trust, a_configuration_keeps_the_number_of_instances_asked_for) {

@@ -15,6 +15,7 @@
 #include "core/file_io.h"
 #include "core/message_board.h"
 #include "core/program_settings.h"
+#include "core/tests/scoped_error_popups.h"
 #include "core/tests/scripted_person.h"
 #include "core/tests/test_folder.h"
 #include "core/user_interaction.h"
@@ -116,9 +117,8 @@ TEST(OstrandLayout, DamagedFilesGiveTheirMessagesInOrder) {
 
 class CustomerImport : public ::testing::Test {
  protected:
+  const scoped_error_popups popups_{true};  // messages reach the (headless) service's log
   void SetUp() override {
-    popups_before = show_error_message_popups;
-    show_error_message_popups = true;  // messages reach the (headless) service's log
     dir = make_test_folder("customer_import");
     while (m.the_spectra->item_count() > 0 && m.the_spectra->delete_last_item_no_question()) {}
     ui().clear_log();
@@ -127,7 +127,6 @@ class CustomerImport : public ::testing::Test {
   void TearDown() override {
     set_exsitu_import_dialog_handler(nullptr);
     program_wide_settings() = settings_before;
-    show_error_message_popups = popups_before;
     fs::remove_all(dir);
   }
   // A spectrum of the given name whose measured data are in nanometres.
@@ -141,7 +140,6 @@ class CustomerImport : public ::testing::Test {
   TVEXOR_98_main m;
   fs::path dir;
   program_settings settings_before;
-  bool popups_before = false;
 };
 
 TEST_F(CustomerImport, OstrandExsituFillsTheChosenPositionAndNamesTheSample) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "core/folders.h"
+#include "core/tests/scoped_environment.h"
 #include "core/word_table.h"
 #include "engine/customer_database_forms.h"
 #include "engine/engine_model.h"
@@ -15,11 +16,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void private_user_folders() {
+void private_user_folders(scoped_environment& environment) {
   const char* tmp = std::getenv("TMPDIR");
   const std::string base = std::string(tmp && *tmp ? tmp : "/tmp") + "/customer_translation_" + std::to_string(::getpid());
-  ::setenv("XDG_CONFIG_HOME", (base + "/config").c_str(), 1);
-  ::setenv("XDG_DATA_HOME", (base + "/data").c_str(), 1);
+  environment.set("XDG_CONFIG_HOME", base + "/config");
+  environment.set("XDG_DATA_HOME", base + "/data");
   create_user_folders();
 }
 
@@ -44,7 +45,8 @@ TEST(CustomerDatabases, PlateNumberFromTheSampleDescription) {
 }
 
 TEST(CustomerDatabases, TranslationTableIsKeptInItsFile) {
-  private_user_folders();
+  scoped_environment environment;
+  private_user_folders(environment);
   const std::string file = didavevadev_translation_file();
   fs::remove(file);
   EXPECT_EQ(fs::path(file).filename(), "thin process translation table.bin");

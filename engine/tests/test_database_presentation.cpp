@@ -8,6 +8,7 @@
 
 #include "core/message_board.h"
 #include "core/program_settings.h"
+#include "core/tests/scoped_error_popups.h"
 #include "core/user_interaction.h"
 #include "engine/designer_model.h"
 #include "views/view_page.h"
@@ -30,7 +31,7 @@ TEST(DatabasePresentation, PagesAreLoadedFromTheDatabaseTemplates) {
   const fs::path database = fs::path(tmp && *tmp ? tmp : "/tmp") / ("presentation_db_" + std::to_string(::getpid()));
   fs::remove_all(database);
   fs::create_directories(database / "config_templates" / "shows");
-  show_error_message_popups = false;
+  const scoped_error_popups popups(false);
   message_board().clear();
   // The pages carry the database path, as configurations of this database do.
   const std::string before = program_wide_settings().database_path;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/message_board.h"
+#include "core/tests/scoped_error_popups.h"
 #include "core/tests/test_folder.h"
 #include "core/user_interaction.h"
 #include "engine/designer_model.h"
@@ -46,11 +47,6 @@
 #include "views/view_pages.h"
 
 namespace {
-
-struct quiet_messages {
-  quiet_messages() { show_error_message_popups = false; }
-  ~quiet_messages() { show_error_message_popups = true; }
-};
 
 // Every way a list deletes its last item without asking the user which
 // item: the "no question" deletes (scripts, automation, list code), the
@@ -89,7 +85,7 @@ bool recent_message_says(const std::string& part) {
 }
 
 TEST(DeletingUsedObjects, AStackUsedByASpectrumStaysOnEveryRoad) {
-  quiet_messages quiet;
+  const scoped_error_popups quiet(false);
   for (const road& r : roads) {
     TVEXOR_98_main m;
     ASSERT_EQ(m.stacks->item_count(), 1);
@@ -111,7 +107,7 @@ TEST(DeletingUsedObjects, AStackUsedByASpectrumStaysOnEveryRoad) {
 }
 
 TEST(DeletingUsedObjects, DeleteAllKeepsOnlyTheStacksInUse) {
-  quiet_messages quiet;
+  const scoped_error_popups quiet(false);
   TVEXOR_98_main m;
   Tlayer_controller* used = m.stacks->stack(0);
   m.stacks->new_layer_stack();
@@ -124,7 +120,7 @@ TEST(DeletingUsedObjects, DeleteAllKeepsOnlyTheStacksInUse) {
 }
 
 TEST(DeletingUsedObjects, AStackUsedByADistributionStays) {
-  quiet_messages quiet;
+  const scoped_error_popups quiet(false);
   TVEXOR_98_main m;
   delete_all_spectra(m);
   ASSERT_NE(m.distributions->new_item("Electric field distribution"), nullptr);
@@ -140,7 +136,7 @@ TEST(DeletingUsedObjects, AStackUsedByADistributionStays) {
 }
 
 TEST(DeletingUsedObjects, AnIncludedStackStays) {
-  quiet_messages quiet;
+  const scoped_error_popups quiet(false);
   TVEXOR_98_main m;
   Tlayer_controller* host = m.stacks->stack(0);
   Tlayer_controller* included = m.stacks->new_layer_stack();
@@ -158,7 +154,7 @@ TEST(DeletingUsedObjects, AnIncludedStackStays) {
 }
 
 TEST(DeletingUsedObjects, AMaterialUsedByALayerSurvivesDeleteAll) {
-  quiet_messages quiet;
+  const scoped_error_popups quiet(false);
   TVEXOR_98_main m;
   auto* glass = dynamic_cast<nv_dielectric_function*>(m.the_df_list->new_item("Imported dielectric function"));
   ASSERT_NE(glass, nullptr);
@@ -185,7 +181,7 @@ TEST(DeletingUsedObjects, AMaterialUsedByALayerSurvivesDeleteAll) {
 }
 
 TEST(DeletingUsedObjects, ASpectrumUsedByAnIntegralQuantityStays) {
-  quiet_messages quiet;
+  const scoped_error_popups quiet(false);
   TPallax_designer d;
   ASSERT_NE(d.int_quants, nullptr);
   ASSERT_GE(d.the_spectra->item_count(), 1);
@@ -247,7 +243,7 @@ bool in_list(TVEXOR_98_main& m, const dielectric_function_link* material) {
 }
 
 TEST(DeletingUsedObjects, EveryLayerKindKeepsItsMaterialOnEveryRoad) {
-  quiet_messages quiet;
+  const scoped_error_popups quiet(false);
   // kind, and for the uniaxial layer which of its two materials is last in the list
   struct kind_case {
     const char* kind;
@@ -287,7 +283,7 @@ TEST(DeletingUsedObjects, EveryLayerKindKeepsItsMaterialOnEveryRoad) {
 // A concentration gradient mixes two materials through an effective-medium
 // material; the mixture and both of its partners stay while it is used.
 TEST(DeletingUsedObjects, AGradientKeepsItsMixtureAndBothPartners) {
-  quiet_messages quiet;
+  const scoped_error_popups quiet(false);
   for (const char* last : {"host", "particle", "mixture"}) {
     for (const material_road& r : material_roads()) {
       const std::string what = std::string(last) + " / " + r.name;
@@ -326,7 +322,7 @@ TEST(DeletingUsedObjects, AGradientKeepsItsMixtureAndBothPartners) {
 // spectrum. A deleted spectrum's view goes with it, and a spectrum made
 // afterwards, perhaps at the freed one's address, is read through its own.
 TEST(DeletingUsedObjects, AQuantityReadsTheSpectrumMadeAfterADeletion) {
-  quiet_messages quiet;
+  const scoped_error_popups quiet(false);
   TPallax_designer d;
   ASSERT_NE(d.int_quants, nullptr);
   integral_quantity_sources* sources = d.int_quants->the_spectra;
@@ -372,7 +368,7 @@ TEST(DeletingUsedObjects, AQuantityReadsTheSpectrumMadeAfterADeletion) {
 // other objects use its items, the list stays as it was and the load says
 // it failed; a list nobody uses is replaced.
 TEST(DeletingUsedObjects, OpeningAListFileOverItemsInUseKeepsThem) {
-  quiet_messages quiet;
+  const scoped_error_popups quiet(false);
   const std::filesystem::path dir = make_test_folder("open_list_in_use");
   {
     TVEXOR_98_main m;
@@ -433,7 +429,7 @@ TEST(DeletingUsedObjects, OpeningAListFileOverItemsInUseKeepsThem) {
 // that device; the device is not the link, and before, every road let the
 // device go while the spectrum still acquired through it.
 TEST(DeletingUsedObjects, ADeviceASpectrumMeasuresWithStays) {
-  quiet_messages quiet;
+  const scoped_error_popups quiet(false);
   const std::filesystem::path dir = make_test_folder("device_in_use");
   const std::string file = (dir / "devices.lst").string();
   for (const road& r : roads) {
@@ -469,7 +465,7 @@ TEST(DeletingUsedObjects, ADeviceASpectrumMeasuresWithStays) {
 // of the master list carries, not at the item: a delete asked the users
 // about the item and let the master go.
 TEST(DeletingUsedObjects, AMasterParameterUsedByAFitParameterOrAViewStays) {
-  quiet_messages quiet;
+  const scoped_error_popups quiet(false);
   const std::filesystem::path dir = make_test_folder("masters_in_use");
   const std::string file = (dir / "masters.lst").string();
   TVEXOR_98_main m;
@@ -522,7 +518,7 @@ TEST(DeletingUsedObjects, AMasterParameterUsedByAFitParameterOrAViewStays) {
 // over it (its window's Open) freed every term, and the term grid's delete
 // and "remove weak oscillators" freed a term in use.
 TEST(DeletingUsedObjects, ATermUsedByAFitParameterOrAViewStays) {
-  quiet_messages quiet;
+  const scoped_error_popups quiet(false);
   const std::filesystem::path dir = make_test_folder("terms_in_use");
   const std::string file = (dir / "model.dfm").string();
   TVEXOR_98_main m;
@@ -585,7 +581,7 @@ TEST(DeletingUsedObjects, ATermUsedByAFitParameterOrAViewStays) {
 // that holds an inner term itself (as bindings through a master model do)
 // keeps the inner terms as well.
 TEST(DeletingUsedObjects, AKramersKronigTermInUseStaysAndItsInnerModelReadsItsFile) {
-  quiet_messages quiet;
+  const scoped_error_popups quiet(false);
   const std::filesystem::path dir = make_test_folder("inner_terms_in_use");
   const std::string outer_file = (dir / "outer.dfm").string();
   const std::string inner_file = (dir / "inner.dfm").string();
@@ -631,7 +627,7 @@ TEST(DeletingUsedObjects, AKramersKronigTermInUseStaysAndItsInnerModelReadsItsFi
 // into a page. It pointed at a freed element once the element went: deleted
 // from its page, or its page or the whole view list read over from a file.
 TEST(DeletingUsedObjects, TheActiveViewElementGoesWithItsElement) {
-  quiet_messages quiet;
+  const scoped_error_popups quiet(false);
   const std::filesystem::path dir = make_test_folder("active_element");
   const std::string page_file = (dir / "page.vie").string();
   const std::string views_file = (dir / "views.lst").string();
@@ -673,7 +669,7 @@ TEST(DeletingUsedObjects, TheActiveViewElementGoesWithItsElement) {
 // functions and final numbers; the list window's Open of any of these lists
 // freed the items they show.
 TEST(DeletingUsedObjects, OpeningAListFileOverItemsAViewShowsKeepsThem) {
-  quiet_messages quiet;
+  const scoped_error_popups quiet(false);
   const std::filesystem::path dir = make_test_folder("open_shown_items");
   struct shown_case {
     const char* list;
@@ -736,7 +732,7 @@ TEST(DeletingUsedObjects, OpeningAListFileOverItemsAViewShowsKeepsThem) {
 // The fit's worker thread reads and sets the fit parameters while the fit
 // runs; the fit parameter list window's Open and deletes freed them under it.
 TEST(DeletingUsedObjects, FitParametersStayWhileAFitRuns) {
-  quiet_messages quiet;
+  const scoped_error_popups quiet(false);
   const std::filesystem::path dir = make_test_folder("fit_runs");
   const std::string file = (dir / "fit parameters.lst").string();
   TVEXOR_98_main m;
@@ -770,7 +766,7 @@ TEST(DeletingUsedObjects, FitParametersStayWhileAFitRuns) {
 // reading a stack file over it freed the layer under the view, which read
 // it when it was drawn or stored.
 TEST(DeletingUsedObjects, ALayerAParameterViewShowsStays) {
-  quiet_messages quiet;
+  const scoped_error_popups quiet(false);
   const std::filesystem::path dir = make_test_folder("layer_in_view");
   const std::string stack_file = (dir / "stack.stk").string();
   const std::string stacks_file = (dir / "stacks.lst").string();
@@ -845,7 +841,7 @@ TEST(DeletingUsedObjects, ALayerAParameterViewShowsStays) {
 // A tec5 device draws in a window of its own, which a field view shows;
 // the device frees that window with itself.
 TEST(DeletingUsedObjects, ADeviceWhoseWindowAFieldViewShowsStays) {
-  quiet_messages quiet;
+  const scoped_error_popups quiet(false);
   for (const road& r : roads) {
     TVEXOR_98_main m;
     auto* device = dynamic_cast<tec5_USB_double*>(m.the_spectrometers->new_item("tec5 USB (double)"));
@@ -884,7 +880,7 @@ TEST(DeletingUsedObjects, ADeviceWhoseWindowAFieldViewShowsStays) {
 // spectrum computes, which then computes the stack without it. A halfspace
 // and the layer of the KM fit stay.
 TEST(DeletingUsedObjects, ALayerOfAStackASpectrumComputesGoes) {
-  quiet_messages quiet;
+  const scoped_error_popups quiet(false);
   struct layer_road {
     const char* name;
     std::function<void(TVEXOR_98_main&, Tlayer_controller&, int row)> run;
@@ -931,7 +927,7 @@ TEST(DeletingUsedObjects, ALayerOfAStackASpectrumComputesGoes) {
 // Converting superlattices writes every layer between the halfspaces anew; a
 // layer a parameter view shows keeps the stack as it is.
 TEST(DeletingUsedObjects, ConvertingSuperlatticesKeepsALayerAViewShows) {
-  quiet_messages quiet;
+  const scoped_error_popups quiet(false);
   TVEXOR_98_main m;
   Tlayer_controller* s = m.stacks->stack(0);
   s->grid_row = 2;

@@ -16,6 +16,7 @@
 
 #include "core/file_io.h"
 #include "core/message_board.h"
+#include "core/tests/scoped_error_popups.h"
 #include "core/tests/scripted_person.h"
 #include "core/tests/test_folder.h"
 #include "core/text_routines.h"
@@ -85,8 +86,8 @@ lab table_white() {
 // spectrum is its s-polarised reflectance on the colour grid.
 class DesignerFilm : public ::testing::Test {
  protected:
+  const scoped_error_popups popups_{true};
   void SetUp() override {
-    show_error_message_popups = true;
     ui().clear_log();
     configuration_still_ok = true;
     auto* air = stack_testing::constant_material(*d.the_df_list, "air", 1.0);
@@ -110,7 +111,6 @@ class DesignerFilm : public ::testing::Test {
     spectrum->polarization_type = 0;   // s
     spectrum->set_range(380.0f, 780.0f, 81, spec_unit_type::nanometer);
   }
-  void TearDown() override { show_error_message_popups = false; }
 
   integral_quantity* add_quantity(const std::string& type, const std::string& nickname = "") {
     d.int_quants->grid_row = 0;

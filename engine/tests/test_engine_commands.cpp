@@ -13,6 +13,7 @@
 #include "core/bulk_analysis_folders.h"
 #include "core/message_board.h"
 #include "core/program_settings.h"
+#include "core/tests/scoped_error_popups.h"
 #include "core/user_interaction.h"
 #include "engine/automation_protocol.h"
 #include "engine/automation_server.h"
@@ -113,7 +114,7 @@ TEST(EngineCommands, LevelCommandsOfAStackMakeLayerFitParameters) {
 // success silently.
 TEST(EngineCommands, CommandsWithoutTheirWorkSaySoOnTheBoard) {
   TVEXOR_98_main m;
-  show_error_message_popups = false;
+  const scoped_error_popups popups(false);
   struct command_case {
     const char* object;
     const char* command;

@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "core/tests/scoped_error_popups.h"
 #include "core/text_routines.h"
 #include "engine/drag_drop_routing.h"
 #include "engine/engine_model.h"
@@ -32,7 +33,6 @@ using binding = std::tuple<int, int, int, int>;  // kind, object, term, number
 // the engine's spectrum and a master parameter.
 struct configuration {
   configuration() {
-    show_error_message_popups = false;
     film = add_constant_index_film(m, "titania", 2.3f, 100.0f);
     glass = dynamic_cast<nv_df_model*>(m.the_df_list->new_item(type_name_df_model));
     if (glass) {
@@ -45,7 +45,7 @@ struct configuration {
     stack->new_item("Thin film");
     m.masters->create_master_parameter("C1", 2.0f, 2);
   }
-  ~configuration() { show_error_message_popups = true; }
+  const scoped_error_popups popups{false};
   TVEXOR_98_main m;
   simple_layer* film = nullptr;
   nv_df_model* glass = nullptr;

@@ -16,6 +16,7 @@
 
 #include "core/message_board.h"
 #include "core/program_settings.h"
+#include "core/tests/scoped_error_popups.h"
 #include "core/tests/scripted_person.h"
 #include "core/tests/test_folder.h"
 #include "core/user_interaction.h"
@@ -39,9 +40,8 @@ constexpr double n_glass = 1.52, kappa_glass = 2.0e-7, d_glass_cm = 0.4;
 
 class PaneWizardImport : public ::testing::Test {
  protected:
+  const scoped_error_popups popups_{true};
   void SetUp() override {
-    popups_before = show_error_message_popups;
-    show_error_message_popups = true;
     settings_before = program_wide_settings();
     dir = make_test_folder("pane_wizard_import");
     ui().clear_log();
@@ -54,7 +54,6 @@ class PaneWizardImport : public ::testing::Test {
   void TearDown() override {
     set_exsitu_import_dialog_handler(nullptr);
     program_wide_settings() = settings_before;
-    show_error_message_popups = popups_before;
     fs::remove_all(dir);
   }
   void build_pane(Tlayer_controller& s) {
@@ -106,7 +105,6 @@ class PaneWizardImport : public ::testing::Test {
   TVEXOR_98_main m;
   fs::path dir;
   program_settings settings_before;
-  bool popups_before = false;
   dielectric_function_link *air = nullptr, *glass = nullptr;
 };
 

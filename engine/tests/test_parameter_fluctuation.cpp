@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/message_board.h"
+#include "core/tests/scoped_error_popups.h"
 #include "core/user_interaction.h"
 #include "engine/parameter_fluctuation.h"
 #include "engine/engine_model.h"
@@ -37,8 +38,8 @@ nv_dielectric_function* constant(TVEXOR_98_main& m, const std::string& name, dou
 
 class Fluctuation : public ::testing::Test {
  protected:
+  const scoped_error_popups popups_{false};
   void SetUp() override {
-    show_error_message_popups = false;
     while (m.the_spectra->item_count() > 0 && m.the_spectra->delete_last_item_no_question()) {}
     Tlayer_controller* stack = m.stacks->stack(0);
     static_cast<simple_layer*>(stack->item(0))->df_ptr = constant(m, "air", 1.0);

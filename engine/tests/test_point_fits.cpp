@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/message_board.h"
+#include "core/tests/scoped_error_popups.h"
 #include "core/text_routines.h"
 #include "core/user_interaction.h"
 #include "engine/point_fits.h"
@@ -77,8 +78,8 @@ nv_dielectric_function* table_material(TVEXOR_98_main& m, const std::string& nam
 
 class PointFit : public ::testing::Test {
  protected:
+  const scoped_error_popups popups_{false};
   void SetUp() override {
-    show_error_message_popups = false;
     while (m.the_spectra->item_count() > 0 && m.the_spectra->delete_last_item_no_question()) {}
     stack = m.stacks->stack(0);
     ASSERT_NE(stack, nullptr);
@@ -241,13 +242,12 @@ TEST_F(PointFit, DialogReadingsRefuseCountsBelowTwoAndRangesAtZero) {
   p.material = "no such material";
   EXPECT_TRUE(read_pointwise_fit_dialog(m, p));
   EXPECT_EQ(m.pointwise_fit_df, nullptr);
-  show_error_message_popups = true;
+  const scoped_error_popups popups(true);
   auto& ui = dynamic_cast<headless_interaction&>(user_interaction_service());
   ui.clear_log();
   Repeatpointwiseopticalconstantfitting1Click(m);
   ASSERT_FALSE(ui.log().empty());
   EXPECT_EQ(ui.log().back().text, material_selection_invalid_message);
-  show_error_message_popups = false;
 }
 
 }  // namespace

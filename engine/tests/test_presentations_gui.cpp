@@ -21,6 +21,7 @@
 #include "core/object_stream.h"
 #include "core/program_settings.h"
 #include "core/tests/qt_test_environment.h"
+#include "core/tests/scoped_environment.h"
 #include "core/tests/scoped_error_popups.h"
 #include "core/tests/test_folder.h"
 #include "core/user_interaction.h"
@@ -51,8 +52,8 @@ class Presentations : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = make_test_folder("presentations");
-    ::setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
+    environment_.set("XDG_CONFIG_HOME", (dir_ / "config").string());
+    environment_.set("XDG_DATA_HOME", (dir_ / "data").string());
     person_ = &install_headless();
     message_board().clear();
     fs::create_directories(dir_ / "show");
@@ -70,6 +71,7 @@ class Presentations : public ::testing::Test {
   }
   // Errors go to the board; the setting is given back after the test.
   scoped_error_popups popups_{false};
+  scoped_environment environment_;
   fs::path dir_;
   headless_interaction* person_ = nullptr;
 };

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/message_board.h"
+#include "core/tests/scoped_error_popups.h"
 #include "engine/engine_model.h"
 #include "fitting/fit_parameter_list.h"
 #include "fitting/fit_parameter_record.h"
@@ -32,7 +33,7 @@ struct peak {
 };
 
 TEST(PurePeakFit, FitRecoversPositionsAndWidthsOfTwoBands) {
-  show_error_message_popups = false;
+  const scoped_error_popups popups(false);
   TVEXOR_98_main m;
   m.the_spectra->grid_row = m.the_spectra->count() + 1;
   auto* fit = dynamic_cast<TPure_peak_fit*>(m.the_spectra->new_item("Pure peak fit"));

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "core/message_board.h"
+#include "core/tests/scoped_error_popups.h"
 #include "core/tests/scripted_person.h"
 #include "core/tests/test_folder.h"
 #include "core/user_interaction.h"
@@ -48,7 +49,7 @@ void build_pane(TPallax_designer& d, float thickness_cm) {
 }
 
 TEST(QualityCheck, MatchingTestsPassAndADriftedOneIsFlagged) {
-  show_error_message_popups = true;
+  const scoped_error_popups popups(true);
   const fs::path dir = make_test_folder("quality_check");
   TPallax_designer designer;
   build_pane(designer, 0.4f);
@@ -108,13 +109,12 @@ TEST(QualityCheck, MatchingTestsPassAndADriftedOneIsFlagged) {
   again.count_configurations();
   EXPECT_EQ(again.no_configurations, 1);
   fs::remove_all(dir);
-  show_error_message_popups = false;
 }
 
 // The designer's fluctuation adds "Colors fluctuation": every numerical
 // quantity per run with its running minimum and maximum.
 TEST(DesignerFluctuation, ColoursSheetHoldsEachQuantityWithItsExtremes) {
-  show_error_message_popups = false;
+  const scoped_error_popups popups(false);
   TPallax_designer designer;
   build_pane(designer, 0.4f);
   auto* pane = static_cast<simple_layer*>(designer.stacks->stack(0)->item(1));

@@ -23,6 +23,7 @@
 #include "core/tests/bounded_memory.h"
 #include "core/tests/huge_files.h"
 #include "core/tests/scoped_environment.h"
+#include "core/tests/scoped_error_popups.h"
 #include "core/tests/test_folder.h"
 #include "core/user_interaction.h"
 #include "engine/automation_timer.h"
@@ -64,8 +65,8 @@ bool told_refusal(const std::string& kind, const std::string& limit) {
 
 class ReceivedSmallFiles : public ::testing::Test {
  protected:
+  const scoped_error_popups popups_{false};
   void SetUp() override {
-    show_error_message_popups = false;
     dir = make_test_folder("engine_small_files");
     // The recent list lives in the application folder: this test's own, so
     // the person's list is never touched and parallel tests do not meet.

@@ -20,6 +20,7 @@
 #include "core/model_object.h"
 #include "core/program_settings.h"
 #include "core/tests/scoped_environment.h"
+#include "core/tests/scoped_error_popups.h"
 #include "core/tests/scripted_person.h"
 #include "core/timing.h"
 #include "core/user_interaction.h"
@@ -75,6 +76,9 @@ class counting_device : public generic_spectrometer {
 
 class automation_commands : public ::testing::Test {
  protected:
+  // The commands' errors are asked of the person (as at start-up), not
+  // written to the board as earlier tests of the program may have left it.
+  const scoped_error_popups popups_{true};
   void SetUp() override {
     dir = fs::temp_directory_path() / "automation_commands";
     fs::create_directories(dir);
@@ -82,17 +86,12 @@ class automation_commands : public ::testing::Test {
     m.configuration_file = (dir / "commands.vx2").string();
     ui().clear_log();
     message_board().clear();
-    // The commands' errors are asked of the person (as at start-up), not
-    // written to the board as earlier tests of the program may have left it.
-    show_error_message_popups = true;
   }
   void TearDown() override {
-    show_error_message_popups = popups_;
     std::error_code ec;
     fs::remove_all(dir, ec);
   }
   bool run(const std::string& line) { return m.process_script_line(line); }
-  bool popups_ = show_error_message_popups;
   fs::path dir;
   TVEXOR_98_main m;
 };
@@ -208,8 +207,7 @@ TEST_F(automation_commands, customer_data_commands_set_the_search_flag_and_run_t
   EXPECT_TRUE(run("search path containing quenta csv files"));
   EXPECT_TRUE(m.quenta_51_path_search);
   // Each import asks for its file; cancelled, it reads nothing (the NGQ import says so).
-  const bool popups = show_error_message_popups;
-  show_error_message_popups = true;
+  const scoped_error_popups popups(true);
   auto asked_for_file = [] {
     for (const auto& q : ui().log())
       if (q.kind == "open file") return true;
@@ -227,13 +225,11 @@ TEST_F(automation_commands, customer_data_commands_set_the_search_flag_and_run_t
   ui().clear_log();
   EXPECT_TRUE(run("import all spectra from an quenta ngq exsitu file"));
   EXPECT_TRUE(asked("No file selected - no import action!"));
-  show_error_message_popups = popups;
 }
 
 TEST_F(automation_commands, select_database_takes_only_a_folder_with_the_database_subfolders) {
   const std::string saved = program_wide_settings().database_path;
-  const bool popups = show_error_message_popups;
-  show_error_message_popups = true;
+  const scoped_error_popups popups(true);
   fs::create_directories(dir / "good" / "materials");
   fs::create_directories(dir / "good" / "coatings");
   fs::create_directories(dir / "half" / "materials");
@@ -251,7 +247,6 @@ TEST_F(automation_commands, select_database_takes_only_a_folder_with_the_databas
   EXPECT_TRUE(run("select database"));
   EXPECT_EQ(program_wide_settings().database_path, (dir / "half").string());
   program_wide_settings().database_path = saved;
-  show_error_message_popups = popups;
 }
 
 TEST_F(automation_commands, clock_commands_start_and_stop_the_program_stopwatch) {

@@ -20,6 +20,7 @@
 #include "core/gui/object_window.h"
 #include "core/message_board.h"
 #include "core/tests/gui_test_support.h"
+#include "core/tests/scoped_environment.h"
 #include "core/tests/scripted_person.h"
 #include "core/tests/window_test_environment.h"
 #include "core/tests/test_folder.h"
@@ -62,8 +63,9 @@ void open_slider_of_row(TVEXOR_98_main& m, int row) {
 
 TEST(slider_windows, open_sliders_come_back_at_their_places_and_closed_ones_stay_closed) {
   const fs::path dir = make_test_folder("slider_windows");
-  ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
-  ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+  scoped_environment environment;
+  environment.set("XDG_CONFIG_HOME", (dir / "config").string());
+  environment.set("XDG_DATA_HOME", (dir / "data").string());
   person_at_the_screen at_the_screen;
   scripted_person& person = at_the_screen.person();
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/message_board.h"
+#include "core/tests/scoped_error_popups.h"
 #include "core/tests/scripted_person.h"
 #include "core/user_interaction.h"
 #include "core/workbook_service.h"
@@ -40,8 +41,8 @@ automation_reply call(automation_server& server, const std::string& member, std:
 
 class SpectrumCommands : public ::testing::Test {
  protected:
+  const scoped_error_popups popups_{false};
   void SetUp() override {
-    show_error_message_popups = false;
     register_engine_automation_members(server, m);
     r = m.the_spectra->spectrum(0);
     r->change_name("R");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/message_board.h"
+#include "core/tests/scoped_error_popups.h"
 #include "engine/stack_editing.h"
 #include "engine/engine_model.h"
 #include "fitting/fit_parameter_list.h"
@@ -35,7 +36,7 @@ TEST(StackEditing, LayerOnTopTextsConvertTheThicknessToCentimetres) {
 }
 
 TEST(StackEditing, AddInsertClearAndSelectByNumber) {
-  show_error_message_popups = false;
+  const scoped_error_popups popups(false);
   TVEXOR_98_main m;
   auto* glass = dynamic_cast<nv_dielectric_function*>(m.the_df_list->new_item("Imported dielectric function"));
   glass->object_name = "glass";
@@ -70,7 +71,7 @@ TEST(StackEditing, AddInsertClearAndSelectByNumber) {
 }
 
 TEST(StackEditing, OverviewAndSmoothingFromTheBatchControl) {
-  show_error_message_popups = false;
+  const scoped_error_popups popups(false);
   TVEXOR_98_main m;
   workbook_service& wb = *m.workbook();
   write_report(m, wb, 1);

@@ -16,6 +16,7 @@
 #include "core/secret_store.h"
 #include "core/settings_pairs.h"
 #include "core/tests/scoped_environment.h"
+#include "core/tests/scoped_error_popups.h"
 #include "core/user_interaction.h"
 #include "core/message_board.h"
 #include "core/tests/scripted_person.h"
@@ -51,7 +52,7 @@ TEST(StackProtection, LayoutFollowsTheMagicNumberAndPadsThePassword) {
 }
 
 TEST(StackProtection, ProtectedStackOpensWithItsMagicNumberAndPassword) {
-  show_error_message_popups = false;
+  const scoped_error_popups popups(false);
   const fs::path dir = make_test_folder("stack_protection");
   stack_testing::stack_fixture f;
   // Layers of the default material (a stack file names materials of the database).
@@ -91,7 +92,7 @@ TEST(StackProtection, ProtectedStackOpensWithItsMagicNumberAndPassword) {
 // Start-up takes the magic number from the per-user settings file and the
 // password from the secret store, so the user's protected stacks open.
 TEST(StackProtection, StartUpTakesTheUsersMagicNumberAndPassword) {
-  show_error_message_popups = false;
+  const scoped_error_popups popups(false);
   const fs::path dir = make_test_folder("stack_start_up");
   const scoped_environment_variable config_home("XDG_CONFIG_HOME", (dir / "config").string());
   layer_stack_file_settings& s = layer_stack_files_settings();

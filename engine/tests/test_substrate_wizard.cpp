@@ -11,6 +11,7 @@
 
 #include "core/file_io.h"
 #include "core/message_board.h"
+#include "core/tests/scoped_error_popups.h"
 #include "core/tests/test_folder.h"
 #include "core/text_routines.h"
 #include "engine/customer_files.h"
@@ -28,8 +29,8 @@ namespace {
 
 class SubstrateWizard : public ::testing::Test {
  protected:
+  const scoped_error_popups popups_{false};
   void SetUp() override {
-    show_error_message_popups = false;
     dir = make_test_folder("substrate");
     m.path_for_automatic_substrate_update = dir.string();
     while (m.the_spectra->item_count() > 0 && m.the_spectra->delete_last_item_no_question()) {}

@@ -17,6 +17,7 @@
 #include "core/folders.h"
 #include "core/program_settings.h"
 #include "core/tests/gui_test_support.h"
+#include "core/tests/scoped_environment.h"
 #include "core/tests/window_test_environment.h"
 #include "core/user_interaction.h"
 #include "engine/gui/trusted_folders_dialog.h"
@@ -32,9 +33,10 @@ namespace {
 TEST(TrustedFolders, FoldersAreAddedRemovedAndStored) {
   const fs::path root = fs::temp_directory_path() / ("trusted_gui_" + std::to_string(::getpid()));
   fs::create_directories(root);
-  ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-  ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
-  ::setenv(trusted_folders_variable, "/srv/station/database", 1);
+  scoped_environment environment;
+  environment.set("XDG_CONFIG_HOME", (root / "config").string());
+  environment.set("XDG_DATA_HOME", (root / "data").string());
+  environment.set(trusted_folders_variable, "/srv/station/database");
   const program_settings before = program_wide_settings();
   program_wide_settings().trusted_configuration_folders = "/home/lab/methods:/mnt/share/coatings";
 
@@ -63,7 +65,6 @@ TEST(TrustedFolders, FoldersAreAddedRemovedAndStored) {
   EXPECT_EQ(stored.trusted_configuration_folders, "/home/lab/methods:/home/lab/received from partners");
 
   program_wide_settings() = before;
-  ::unsetenv(trusted_folders_variable);
   fs::remove_all(root);
 }
 

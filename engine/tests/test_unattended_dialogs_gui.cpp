@@ -26,6 +26,7 @@
 #include "core/plot_navigation.h"
 #include "core/program_settings.h"
 #include "core/tests/scoped_error_popups.h"
+#include "core/tests/scoped_environment.h"
 #include "core/tests/test_folder.h"
 #include "core/tests/window_test_environment.h"
 #include "core/user_interaction.h"
@@ -287,7 +288,7 @@ void remove_the_routes_dialogs() {
 class UnattendedDialogs : public ::testing::Test {
  protected:
   void SetUp() override {
-    ::setenv("XDG_CONFIG_HOME", std::getenv("TMPDIR"), 1);
+    environment_.set("XDG_CONFIG_HOME", std::getenv("TMPDIR"));
     use_vendor_libraries(vendor_library_choice::simulated);
     ASSERT_FALSE(user_interaction_service().interactive());
     dir_ = make_test_folder("unattended_dialogs");
@@ -321,6 +322,7 @@ class UnattendedDialogs : public ::testing::Test {
   }
   // Errors go to the board; the setting is given back after the test.
   scoped_error_popups popups_{false};
+  scoped_environment environment_;
   fs::path dir_;
 };
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "core/message_board.h"
+#include "core/tests/scoped_error_popups.h"
 #include "core/tests/scripted_person.h"
 #include "core/tests/test_folder.h"
 #include "core/user_interaction.h"
@@ -25,7 +26,7 @@ namespace fs = std::filesystem;
 namespace {
 
 TEST(WorkbookExports, AcquisitionColumnsFollowEachOtherUnderOneHeader) {
-  show_error_message_popups = true;
+  const scoped_error_popups popups(true);
   TVEXOR_98_main m;
   workbook_service& wb = *m.workbook();
   TSpectrum_simulation* s = m.the_spectra->spectrum(0);
@@ -49,7 +50,7 @@ TEST(WorkbookExports, AcquisitionColumnsFollowEachOtherUnderOneHeader) {
 }
 
 TEST(WorkbookExports, FitResultsAskBeforeReplacingAForeignHeader) {
-  show_error_message_popups = true;
+  const scoped_error_popups popups(true);
   TVEXOR_98_main m;
   workbook_service& wb = *m.workbook();
   m.engine_settings::sample_description = "S1";
@@ -73,7 +74,7 @@ TEST(WorkbookExports, FitResultsAskBeforeReplacingAForeignHeader) {
 }
 
 TEST(WorkbookExports, MaterialSheetHoldsWavelengthNAndK) {
-  show_error_message_popups = false;
+  const scoped_error_popups popups(false);
   const fs::path dir = make_test_folder("material_sheet");
   TVEXOR_98_main m;
   auto* df = dynamic_cast<nv_dielectric_function*>(m.the_df_list->new_item("Imported dielectric function"));
