@@ -17,6 +17,7 @@
 #include "core/folders.h"
 #include "core/message_board.h"
 #include "core/object_stream.h"
+#include "core/tests/scoped_environment.h"
 #include "core/user_interaction.h"
 
 namespace fs = std::filesystem;
@@ -44,22 +45,14 @@ video_frame uniform(int w, int h, std::uint8_t b, std::uint8_t g, std::uint8_t r
 TEST(Camera, SurveillancePicturesFallBackToTheUserDataFolder) {
   const fs::path dir = fs::temp_directory_path() / ("camera_spy_" + std::to_string(::getpid()));
   fs::create_directories(dir / "program");
-  const char* old_data = std::getenv("XDG_DATA_HOME");
-  const std::string saved_data = old_data ? old_data : "";
   struct cleanup {
     fs::path p;
-    bool had;
-    std::string value;
     ~cleanup() {
       std::error_code ec;
       fs::remove_all(p, ec);
-      if (had)
-        ::setenv("XDG_DATA_HOME", value.c_str(), 1);
-      else
-        ::unsetenv("XDG_DATA_HOME");
     }
-  } restore_at_end{dir, old_data != nullptr, saved_data};
-  ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+  } remove_at_end{dir};
+  const scoped_environment_variable data_home("XDG_DATA_HOME", (dir / "data").string());
   ASSERT_TRUE(save_file_atomically((dir / "plain_file").string(), std::string("x")));
 
   zamp_camera cam;

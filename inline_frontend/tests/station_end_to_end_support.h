@@ -25,6 +25,7 @@
 #include "core/message_board.h"
 #include "core/record_slot_file.h"
 #include "core/settings_pairs.h"
+#include "core/tests/scoped_environment.h"
 #include "core/timing.h"
 #include "inline_frontend/automation_engine_instance.h"
 #include "inline_frontend/station.h"
@@ -163,8 +164,8 @@ class station_fixture : public ::testing::Test {
     fs::create_directories(root);
     // The engines are found through the installation's list of automation
     // servers; their per-user folders lie in the installation too.
-    ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+    environment.set("XDG_CONFIG_HOME", (root / "config").string());
+    environment.set("XDG_DATA_HOME", (root / "data").string());
     options.executable_path = (root / "lumexa_inline").string();
     options.closed_file_interval_ms = 20;
     options.retry_wait_ms = 200;
@@ -275,6 +276,7 @@ class station_fixture : public ::testing::Test {
 
   static inline QCoreApplication* app_ = nullptr;
   fs::path root;
+  scoped_environment environment;  // inherited by the engines while the test runs
   station_options options;
   std::unique_ptr<Tlumexa_inline_analysis> station;
 };

@@ -12,11 +12,13 @@
 #include <malloc.h>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include "core/file_io.h"
 #include "core/message_board.h"
 #include "core/settings_pairs.h"
+#include "core/tests/scoped_environment.h"
 #include "inline_frontend/station.h"
 #include "inline_frontend/tests/fake_engine.h"
 #include "inline_frontend/tests/station_fixture.h"
@@ -110,15 +112,10 @@ TEST_F(Station, SamplesTravelFromNewToAnalyzedArchiveAndResults) {
 class StationInMemory : public Station {
  protected:
   void SetUp() override {
-    const char* before = std::getenv("TMPDIR");
-    const std::string saved = before ? before : "";
     std::error_code ec;
-    if (fs::is_directory("/dev/shm", ec)) ::setenv("TMPDIR", "/dev/shm", 1);
+    std::optional<scoped_environment_variable> in_memory;
+    if (fs::is_directory("/dev/shm", ec)) in_memory.emplace("TMPDIR", "/dev/shm");
     Station::SetUp();
-    if (before)
-      ::setenv("TMPDIR", saved.c_str(), 1);
-    else
-      ::unsetenv("TMPDIR");
   }
 };
 

@@ -12,6 +12,7 @@
 #include "acquisition/device_list.h"
 #include "core/folders.h"
 #include "core/numeric_routines.h"
+#include "core/tests/scoped_environment.h"
 #include "core/tests/stream_test_support.h"
 #include "core/text_routines.h"
 #include "core/timing.h"
@@ -25,9 +26,10 @@ namespace fs = std::filesystem;
 namespace {
 
 struct As161 : ::testing::Test {
+  scoped_environment environment_;
   void SetUp() override {
     const char* tmp = std::getenv("TMPDIR");
-    ::setenv("XDG_CONFIG_HOME", tmp ? tmp : ".", 1);
+    environment_.set("XDG_CONFIG_HOME", tmp ? tmp : ".");
     fs::create_directories(application_directory());
     register_driver_device_types();
     use_vendor_libraries(vendor_library_choice::simulated);

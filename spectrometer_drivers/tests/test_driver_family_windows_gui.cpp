@@ -29,6 +29,7 @@
 #include "acquisition/gui/qt_frame_sources.h"
 #include "core/gui/text_editors.h"
 #include "core/tests/gui_test_support.h"
+#include "core/tests/scoped_environment.h"
 #include "core/tests/scripted_person.h"
 #include "core/tests/window_test_environment.h"
 #include "spectrometer_drivers/tests/driver_test_windows.h"
@@ -53,8 +54,9 @@ namespace {
     "test_driver_family_windows_gui", install_driver_test_windows, remove_driver_test_windows);
 
 struct DriverFamilyWindows : ::testing::Test {
+  scoped_environment environment_;
   void SetUp() override {
-    ::setenv("XDG_CONFIG_HOME", std::getenv("TMPDIR"), 1);
+    environment_.set("XDG_CONFIG_HOME", std::getenv("TMPDIR"));
     std::filesystem::create_directories(application_directory());
     use_vendor_libraries(vendor_library_choice::simulated);
     reset_simulated_instruments();

@@ -18,6 +18,7 @@
 #include "core/numeric_routines.h"
 #include "core/tests/bounded_memory.h"
 #include "core/tests/huge_files.h"
+#include "core/tests/scoped_environment.h"
 #include "core/tests/stream_test_support.h"
 #include "spectrometer_drivers/avantes_main.h"
 #include "spectrometer_drivers/eta_spectrometers.h"
@@ -47,9 +48,10 @@ struct minolta_window : Tminolta_main {
 };
 
 struct DriverFileLimits : ::testing::Test {
+  scoped_environment environment_;
   void SetUp() override {
     const char* tmp = std::getenv("TMPDIR");
-    ::setenv("XDG_CONFIG_HOME", tmp ? tmp : ".", 1);
+    environment_.set("XDG_CONFIG_HOME", tmp ? tmp : ".");
     fs::create_directories(application_directory());
     use_vendor_libraries(vendor_library_choice::simulated);
     reset_simulated_instruments();

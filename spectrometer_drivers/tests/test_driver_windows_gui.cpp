@@ -19,6 +19,7 @@
 #include "core/folders.h"
 #include "core/gui/object_window.h"
 #include "core/tests/gui_test_support.h"
+#include "core/tests/scoped_environment.h"
 #include "core/tests/window_test_environment.h"
 #include "spectrometer_drivers/tests/driver_test_windows.h"
 #include "core/tests/stream_test_support.h"
@@ -92,7 +93,7 @@ std::string minolta_answer(const std::string& chunk) {
 
 TEST(DriverWindowsGui, EveryDeviceWindowOpensWithItsMeasurement) {
   namespace fs = std::filesystem;
-  ::setenv("XDG_CONFIG_HOME", std::getenv("TMPDIR"), 1);
+  const scoped_environment_variable config_home("XDG_CONFIG_HOME", std::getenv("TMPDIR"));
   fs::create_directories(application_directory());
   register_driver_device_types();
   use_vendor_libraries(vendor_library_choice::simulated);

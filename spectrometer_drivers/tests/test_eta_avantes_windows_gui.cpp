@@ -23,6 +23,7 @@
 #include "core/gui/command_table.h"
 #include "core/gui/object_window.h"
 #include "core/tests/gui_test_support.h"
+#include "core/tests/scoped_environment.h"
 #include "core/tests/window_test_environment.h"
 #include "spectrometer_drivers/tests/driver_test_windows.h"
 #include "core/tests/stream_test_support.h"
@@ -45,8 +46,9 @@ namespace {
     "test_eta_avantes_windows_gui", install_driver_test_windows, remove_driver_test_windows);
 
 struct EtaAvantesWindows : ::testing::Test {
+  scoped_environment environment_;
   void SetUp() override {
-    ::setenv("XDG_CONFIG_HOME", std::getenv("TMPDIR"), 1);
+    environment_.set("XDG_CONFIG_HOME", std::getenv("TMPDIR"));
     std::filesystem::create_directories(application_directory());
     use_vendor_libraries(vendor_library_choice::simulated);
     reset_simulated_instruments();

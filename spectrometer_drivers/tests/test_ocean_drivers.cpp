@@ -13,6 +13,7 @@
 
 #include "core/folders.h"
 
+#include "core/tests/scoped_environment.h"
 #include "core/tests/stream_test_support.h"
 #include "spectrometer_drivers/ocean_ooidrv.h"
 #include "spectrometer_drivers/ocean_omnidriver.h"
@@ -226,7 +227,7 @@ TEST_F(OceanDrivers, OmniDriverSelectsBySerialNumberAndTakesTheIntegrationTimeCo
 namespace {
 TEST_F(OceanDrivers, Usb2000TakesItsWavelengthsFromTheMasterFile) {
   const char* tmp = std::getenv("TMPDIR");
-  ::setenv("XDG_CONFIG_HOME", tmp ? tmp : ".", 1);
+  const scoped_environment_variable config_home("XDG_CONFIG_HOME", tmp ? tmp : ".");
   std::filesystem::create_directories(application_directory());
   const std::string file = file_in_application_directory("OO_adc2000usb_master.txt");
   for (bool marker : {true, false}) {

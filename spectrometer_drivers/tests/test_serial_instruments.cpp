@@ -12,6 +12,7 @@
 
 #include "acquisition/tests/pty_pair.h"
 #include "core/folders.h"
+#include "core/tests/scoped_environment.h"
 #include "core/timing.h"
 #include "core/tests/stream_test_support.h"
 #include "spectrometer_drivers/qccom_serial_port.h"
@@ -197,7 +198,7 @@ TEST_F(SerialInstruments, MinoltaStatusCodesValuesAndSilence) {
 
 TEST_F(SerialInstruments, MinoltaCm2002RunsItsCommandFile) {
   const char* tmp = std::getenv("TMPDIR");
-  ::setenv("XDG_CONFIG_HOME", tmp ? tmp : ".", 1);
+  const scoped_environment_variable config_home("XDG_CONFIG_HOME", tmp ? tmp : ".");
   std::filesystem::create_directories(application_directory());
   const std::string commands = file_in_application_directory("mino_r.ser");
   std::ofstream(commands) << "#3\nMEAS,1\n";
