@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/message_board.h"
+#include "core/tests/scoped_error_popups.h"
 #include "fitting/confidence_intervals.h"
 #include "simplex_test_engine.h"
 
@@ -60,8 +61,8 @@ bool board_has(const std::string& text) {
 
 class confidence_test : public ::testing::Test {
  protected:
+  const scoped_error_popups popups_{false};
   void SetUp() override {
-    show_error_message_popups = false;
     e.state.time_threshold = 0.0f;
     e.state.deviation_threshold = 0.0f;
     e.state.tolerance = 1e-7f;

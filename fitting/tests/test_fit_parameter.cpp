@@ -10,6 +10,7 @@
 #include "core/message_board.h"
 #include "core/object_stream.h"
 #include "core/program_settings.h"
+#include "core/tests/scoped_error_popups.h"
 #include "core/text_routines.h"
 #include "simplex_test_engine.h"
 
@@ -17,8 +18,8 @@ namespace {
 
 class fit_parameter_test : public ::testing::Test {
  protected:
+  const scoped_error_popups popups_{false};
   void SetUp() override {
-    show_error_message_popups = false;
     program_object_version = current_object_generation;
     file_object_version = current_object_generation;
   }

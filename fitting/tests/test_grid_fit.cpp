@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "core/message_board.h"
+#include "core/tests/scoped_error_popups.h"
 #include "core/user_interaction.h"
 #include "fitting/grid_fit.h"
 #include "simplex_test_engine.h"
@@ -15,8 +16,8 @@ namespace {
 
 class grid_fit_test : public ::testing::Test {
  protected:
+  const scoped_error_popups popups_{false};
   void SetUp() override {
-    show_error_message_popups = false;
     e.add_master("A", 0.0f);
     e.add_master("B", 0.0f);
   }

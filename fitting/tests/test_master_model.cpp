@@ -7,6 +7,7 @@
 #include "core/generations.h"
 #include "core/message_board.h"
 #include "core/object_stream.h"
+#include "core/tests/scoped_error_popups.h"
 #include "fitting/master_model_slaves.h"
 #include "optical_constants/material_list.h"
 #include "optical_constants/kramers_kronig_material.h"
@@ -299,7 +300,7 @@ TEST_F(MasterModel, SlaveSelectorLinesNameTermsAndTheirParameters) {
 // delete and "remove weak oscillators" freed that term under the slave.
 // The model still reads its own file, slaves and all.
 TEST_F(MasterModel, ATermASlaveDrivesStays) {
-  show_error_message_popups = false;
+  const scoped_error_popups popups(false);
   nv_master_model m("M");
   auto* weak = dynamic_cast<damp_harm_osc*>(add(m, "Harmonic oscillator"));
   ASSERT_NE(weak, nullptr);
@@ -333,14 +334,13 @@ TEST_F(MasterModel, ATermASlaveDrivesStays) {
   terms.delete_item();
   EXPECT_EQ(terms.term_count(), 1);
   EXPECT_EQ(slaves(m).slave(1)->suscept, terms.term(0));
-  show_error_message_popups = true;
 }
 
 // The term grid's window opens a term list file over the term list by
 // itself, outside the model's reading: the slaves, which only the model
 // reads anew, kept pointing at the freed terms.
 TEST_F(MasterModel, TheTermListReadByItselfKeepsTheTermsSlavesDrive) {
-  show_error_message_popups = false;
+  const scoped_error_popups popups(false);
   nv_master_model m("M");
   auto* driven = dynamic_cast<damp_harm_osc*>(add(m, "Harmonic oscillator"));
   ASSERT_NE(driven, nullptr);
@@ -370,5 +370,4 @@ TEST_F(MasterModel, TheTermListReadByItselfKeepsTheTermsSlavesDrive) {
   ASSERT_EQ(slaves(m).slave_count(), 0);
   EXPECT_TRUE(terms.read_object_file_bytes(term_file));
   EXPECT_EQ(terms.term_count(), 1);
-  show_error_message_popups = true;
 }

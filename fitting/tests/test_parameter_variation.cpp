@@ -15,6 +15,7 @@
 
 #include "core/equation.h"
 #include "core/form_object.h"
+#include "core/tests/scoped_error_popups.h"
 #include "core/user_interaction.h"
 #include "fitting/parameter_variation.h"
 #include "fitting/special_computations.h"
@@ -98,8 +99,8 @@ const fit_parameter_binding master_q{fit_source_master, 1, -1, -1, 1};
 
 class variation_test : public ::testing::Test {
  protected:
+  const scoped_error_popups popups_{false};
   void SetUp() override {
-    show_error_message_popups = false;
     ui().clear_log();
     set_report_window(&book);
     v.main_window = &e;

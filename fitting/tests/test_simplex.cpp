@@ -16,6 +16,7 @@
 #include "core/dispatcher.h"
 #include "core/message_board.h"
 #include "core/tests/queue_dispatcher.h"
+#include "core/tests/scoped_error_popups.h"
 #include "simplex_test_engine.h"
 
 namespace {
@@ -31,8 +32,8 @@ float noise(int i) {
 
 class simplex_test : public ::testing::Test {
  protected:
+  const scoped_error_popups popups_{false};
   void SetUp() override {
-    show_error_message_popups = false;
     e.state.time_threshold = 0.0f;
     e.state.deviation_threshold = 0.0f;
     e.state.tolerance = 1e-6f;
@@ -92,7 +93,7 @@ class stop_rules : public ::testing::TestWithParam<stop_case> {};
 
 // (x - 3)^2 + (y + 1)^2 + 1: never below 1.
 TEST_P(stop_rules, each_rule_ends_the_fit_with_its_reason) {
-  show_error_message_popups = false;
+  const scoped_error_popups popups(false);
   const stop_case c = GetParam();
   fit_test_engine e;
   e.add_master("X", 0.5f);

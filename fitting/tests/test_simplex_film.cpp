@@ -4,11 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "coated_pane_model.h"
+#include "core/tests/scoped_error_popups.h"
 
 namespace {
 
 TEST(simplex_film, recovers_film_thicknesses_from_noisy_spectra) {
-  show_error_message_popups = false;
+  const scoped_error_popups popups(false);
   fit_test_engine e;
   coated_pane_model model(e);
   model.take_measurement(0.002f);  // truth: 150 nm and 40 nm

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/message_board.h"
+#include "core/tests/scoped_error_popups.h"
 #include "core/word_table.h"
 #include "integral_quantities/color.h"
 #include "integral_quantities/int_quant_thermal.h"
@@ -187,13 +188,11 @@ element pane_closed_form(double r, double ti) {
 
 class Glazing : public ::testing::Test {
  protected:
+  const scoped_error_popups popups_{false};
   void SetUp() override {
     ensure_color_factors();
-    popups_ = show_error_message_popups;
-    show_error_message_popups = false;
     message_board().clear();
   }
-  void TearDown() override { show_error_message_popups = popups_; }
   template <class Q>
   void attach(Q& q, glazing_stack& s) {
     spectrum_.stack = &s;
@@ -203,7 +202,6 @@ class Glazing : public ::testing::Test {
     for (int i = 1; i <= 103; ++i) q.set_emissivity(i, e);
   }
   one_spectrum spectrum_;
-  bool popups_ = true;
 };
 
 glazing_stack double_glazing(gas_data g = {}, float gap_mm = 12.7f) {

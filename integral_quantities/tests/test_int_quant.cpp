@@ -21,6 +21,7 @@
 #include "core/object_stream.h"
 #include "core/stream_strings.h"
 #include "core/tests/scoped_environment.h"
+#include "core/tests/scoped_error_popups.h"
 #include "core/text_routines.h"
 #include "core/user_interaction.h"
 #include "core/word_table.h"
@@ -1212,8 +1213,7 @@ TEST_F(IntQuant, ColourAngleVariationDefaultObject) {
 }  // namespace
 
 TEST(ColorVariationDialog, EntriesAreCheckedTogetherAndTakenOnlyWhenAllPass) {
-  const bool popups = show_error_message_popups;
-  show_error_message_popups = false;
+  const scoped_error_popups popups(false);
   color_variation q;
   color_variation_entries e = q.dialog_entries();
   EXPECT_EQ(e.no_points, "9");
@@ -1257,7 +1257,6 @@ TEST(ColorVariationDialog, EntriesAreCheckedTogetherAndTakenOnlyWhenAllPass) {
   x.formulas[0] = "(";
   EXPECT_FALSE(a.take_dialog_entries(x, true));
   EXPECT_EQ(color_variation::colour_row_labels(5)[1], "C*");
-  show_error_message_popups = popups;
 }
 
 // Each quantity's edit reaches the window installed for its own type: the

@@ -9,6 +9,7 @@
 #include "core/generations.h"
 #include "core/message_board.h"
 #include "core/object_stream.h"
+#include "core/tests/scoped_error_popups.h"
 #include "core/text_routines.h"
 #include "optical_constants/fluorescent_material.h"
 #include "optical_constants/bergman_representation.h"
@@ -38,18 +39,15 @@ void moments(const Tspec_dens& s, double& m0, double& m1) {
 
 class Bergman : public ::testing::Test {
  protected:
+  const scoped_error_popups popups_{false};
   void SetUp() override {
-    popups_ = show_error_message_popups;
-    show_error_message_popups = false;
     saved_file_ = file_object_version;
     saved_program_ = program_object_version;
   }
   void TearDown() override {
-    show_error_message_popups = popups_;
     file_object_version = saved_file_;
     program_object_version = saved_program_;
   }
-  bool popups_ = true;
   float saved_file_ = 0, saved_program_ = 0;
 };
 

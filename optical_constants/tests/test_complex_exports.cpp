@@ -13,6 +13,7 @@
 #include "core/file_io.h"
 #include "core/message_board.h"
 #include "core/tests/null_workbook.h"
+#include "core/tests/scoped_error_popups.h"
 #include "core/text_routines.h"
 #include "core/user_interaction.h"
 #include "optical_constants/material_workbook.h"
@@ -67,17 +68,14 @@ struct temp_folder {
 
 class ComplexExports : public ::testing::Test {
  protected:
+  const scoped_error_popups popups_{false};
   void SetUp() override {
-    popups_ = show_error_message_popups;
-    show_error_message_popups = false;
     set_export_dialog_handler({});
     message_board().clear();
   }
   void TearDown() override {
-    show_error_message_popups = popups_;
     set_export_dialog_handler({});
   }
-  bool popups_ = true;
   temp_folder dir;
 };
 

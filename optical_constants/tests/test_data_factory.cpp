@@ -9,6 +9,7 @@
 #include "core/file_io.h"
 #include "core/generations.h"
 #include "core/message_board.h"
+#include "core/tests/scoped_error_popups.h"
 #include "optical_constants/data_factory.h"
 #include "optical_constants/spline_w95.h"
 
@@ -53,13 +54,11 @@ TEST(DataFactory, PointOperationsInvertEachOther) {
   f.formula_editor = "Y*C1+X";
   ASSERT_TRUE(f.apply_formula());
   for (int i = 0; i < f.no_points; ++i) EXPECT_NEAR(f.y_data[static_cast<std::size_t>(i)], 0.0625f + f.xval(i), 1e-3f);
-  const bool popups = show_error_message_popups;
-  show_error_message_popups = false;
+  const scoped_error_popups popups(false);
   f.formula_editor = "Y*(";
   const std::vector<float> kept = f.y_data;
   EXPECT_FALSE(f.apply_formula());
   EXPECT_EQ(f.y_data, kept);
-  show_error_message_popups = popups;
 }
 
 TEST(DataFactory, DerivativeOfASineIsTheCosine) {

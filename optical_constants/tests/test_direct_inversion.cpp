@@ -14,6 +14,7 @@
 #include "core/message_board.h"
 #include "core/object_stream.h"
 #include "core/program_settings.h"
+#include "core/tests/scoped_error_popups.h"
 #include "core/tests/scripted_person.h"
 #include "core/user_interaction.h"
 #include "layers/stack_kernel.h"
@@ -33,17 +34,14 @@ bool board_has(const std::string& text) {
 
 class DirectInversion : public ::testing::Test {
  protected:
+  const scoped_error_popups popups_{false};
   void SetUp() override {
-    popups_ = show_error_message_popups;
-    show_error_message_popups = false;
     message_board().clear();
     person_ = &install_headless();
   }
   void TearDown() override {
-    show_error_message_popups = popups_;
     set_user_interaction_service(std::make_unique<headless_interaction>());
   }
-  bool popups_ = true;
   headless_interaction* person_ = nullptr;
 };
 

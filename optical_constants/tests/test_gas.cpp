@@ -9,6 +9,7 @@
 #include "core/generations.h"
 #include "core/message_board.h"
 #include "core/object_stream.h"
+#include "core/tests/scoped_error_popups.h"
 #include "optical_constants/gas.h"
 
 namespace {
@@ -187,7 +188,7 @@ TEST(GasNormalisation, FractionsAddUpTo100) {
 }
 
 TEST(GasDialog, ComputeParsesNormalisesAndReportsFailures) {
-  show_error_message_popups = false;
+  const scoped_error_popups popups(false);
   Tgas_property_dialog d;
   d.parameters_to_controls();
   ASSERT_TRUE(d.compute());
@@ -219,7 +220,7 @@ TEST(GasDialog, ComputeParsesNormalisesAndReportsFailures) {
 }
 
 TEST(GasMaterial, DefaultsEditingAndTheStoredBlock) {
-  show_error_message_popups = false;
+  const scoped_error_popups popups(false);
   nv_gas gas;
   EXPECT_EQ(gas.type_spec, "Gas");
   EXPECT_EQ(gas.object_name, "Gas");
@@ -261,7 +262,7 @@ TEST(GasMaterial, DefaultsEditingAndTheStoredBlock) {
 }
 
 TEST(GasMaterial, OldGenerationsKeepDefaultsOrRefuseTheSave) {
-  show_error_message_popups = false;
+  const scoped_error_popups popups(false);
   nv_gas gas;
   gas.c_air = 40.0f;
   gas.c_argon = 60.0f;

@@ -7,6 +7,7 @@
 #include "core/generations.h"
 #include "core/tests/bounded_memory.h"
 #include "core/message_board.h"
+#include "core/tests/scoped_error_popups.h"
 #include "core/user_interaction.h"
 #include "optical_constants/interpolated_nk_tables.h"
 #include "spectra/collector_main.h"
@@ -119,7 +120,7 @@ TEST(InterpolateTables, NewTableFromTheCurrentDataAndTheStoredRecord) {
 }
 
 TEST(InterpolateTables, WoollamAlloyFile) {
-  show_error_message_popups = false;
+  const scoped_error_popups popups(false);
   nv_interpolate_tables m("m");
   const std::string alloy =
       "Woollam alloy\nsecond line\nnm\nnk\n2\n0.0 1.0\n\n400 2 0\n500 2 0\n600 2 0\n\n400 3 1\n500 3 1\n600 3 1\n";

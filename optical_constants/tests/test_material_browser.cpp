@@ -10,6 +10,7 @@
 
 #include "core/file_io.h"
 #include "core/message_board.h"
+#include "core/tests/scoped_error_popups.h"
 #include "core/tests/scripted_person.h"
 #include "core/user_interaction.h"
 #include "optical_constants/material_database_folder.h"
@@ -33,9 +34,8 @@ void write(const fs::path& p, const std::string& text) {
 
 class MaterialBrowser : public ::testing::Test {
  protected:
+  const scoped_error_popups popups_{false};
   void SetUp() override {
-    popups_ = show_error_message_popups;
-    show_error_message_popups = false;
     message_board().clear();
     root = fs::temp_directory_path() / ("material_browser_" + std::to_string(::getpid()));
     fs::create_directories(root / "materials");
@@ -65,7 +65,6 @@ class MaterialBrowser : public ::testing::Test {
   }
   void TearDown() override {
     browser.reset();
-    show_error_message_popups = popups_;
     set_user_interaction_service(std::make_unique<headless_interaction>());
     fs::remove_all(root);
   }
@@ -74,7 +73,6 @@ class MaterialBrowser : public ::testing::Test {
       if (browser->cell_name(r, 0) == name) return r;
     return 0;
   }
-  bool popups_ = true;
   fs::path root;
   headless_interaction* person = nullptr;
   std::unique_ptr<TDF_Database> browser;

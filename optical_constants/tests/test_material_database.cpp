@@ -9,6 +9,7 @@
 #include "core/message_board.h"
 #include "core/tests/bounded_memory.h"
 #include "core/tests/huge_files.h"
+#include "core/tests/scoped_error_popups.h"
 #include "core/tests/scripted_person.h"
 #include "core/tests/test_folder.h"
 #include "core/type_registry.h"
@@ -22,8 +23,8 @@
 namespace {
 
 struct MaterialDatabase : testing::Test {
+  const scoped_error_popups popups_{false};
   void SetUp() override {
-    show_error_message_popups = false;
     message_board().clear();
     language = 1;
     root_ = make_test_folder("material_db");

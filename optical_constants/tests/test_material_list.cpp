@@ -8,6 +8,7 @@
 
 #include "core/generations.h"
 #include "core/message_board.h"
+#include "core/tests/scoped_error_popups.h"
 #include "core/type_registry.h"
 #include "core/object_stream.h"
 #include "optical_constants/material_list.h"
@@ -27,8 +28,8 @@
 namespace {
 
 struct MaterialList : testing::Test {
+  const scoped_error_popups popups_{false};
   void SetUp() override {
-    show_error_message_popups = false;
     message_board().clear();
   }
   static bool board_has(const std::string& text) {

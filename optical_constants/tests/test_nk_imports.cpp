@@ -11,6 +11,7 @@
 
 #include "core/message_board.h"
 #include "core/tests/bounded_memory.h"
+#include "core/tests/scoped_error_popups.h"
 #include "core/tests/test_folder.h"
 #include "core/user_interaction.h"
 #include "optical_constants/nk_file_imports.h"
@@ -21,8 +22,8 @@ namespace {
 
 class NkImports : public testing::Test {
  protected:
+  const scoped_error_popups popups_{false};
   void SetUp() override {
-    show_error_message_popups = false;
     dir_ = make_test_folder("nk_imports");
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
@@ -297,8 +298,7 @@ TEST_F(NkImports, ExchangeDataAndTheImportCommand) {
 // (lambda = 1000 / v * 2 pi nm: 400 .. 800 nm), eps1 and eps2 linear in
 // lambda, a fourth column, separators comma, tab and blank.
 TEST(NkImportsCustomer, CustomerFormat1FromAHandWrittenFile) {
-  const bool popups = show_error_message_popups;
-  show_error_message_popups = false;
+  const scoped_error_popups popups(false);
   nv_dielectric_function m("m");
   m.spectral_unit = spec_unit_type::wavenumber;
   ASSERT_TRUE(import_customer_format_1(m, std::string(TEST_DATA_DIR) + "/customer_format_1.DATA"));
@@ -316,7 +316,6 @@ TEST(NkImportsCustomer, CustomerFormat1FromAHandWrittenFile) {
   import_report report;
   EXPECT_FALSE(read_customer_format_1("2\r\n1, 2, 3\r\n2, 3, 4\r\n", report).has_value());
   EXPECT_EQ(report.messages.front(), "Warning: not enough data points!");
-  show_error_message_popups = popups;
 }
 
 // Every reader of optical constants, and the Woollam file of alloy tables,

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/message_board.h"
+#include "core/tests/scoped_error_popups.h"
 #include "layers/layer_stack.h"
 #include "simulation/rtatr_spectrum.h"
 
@@ -23,9 +24,9 @@ inline std::string write_file(const std::string& name, const std::string& text) 
 }
 
 struct spectrum_fixture {
+  const scoped_error_popups popups{false};
   TSpectrum_simulation s{"R"};
   explicit spectrum_fixture(int type, float lo = 400.0f, float hi = 800.0f) {
-    show_error_message_popups = false;
     s.spectrum_type = static_cast<std::uint8_t>(type);
     s.Ty_field::set_range(lo, hi, 5, spec_unit_type::nanometer);
     s.experiment->set_range(lo, hi, 3, spec_unit_type::nanometer);

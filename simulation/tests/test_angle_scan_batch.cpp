@@ -14,6 +14,7 @@
 
 #include "core/generations.h"
 #include "core/spectral_units.h"
+#include "core/tests/scoped_error_popups.h"
 #include "layers/layer_stack.h"
 #include "layers/layers.h"
 #include "simulation/angle_scan.h"
@@ -71,9 +72,9 @@ float grazing(float omega) { return 90.0f - omega; }
 
 class AngleScanBatch : public ::testing::Test {
  protected:
+  const scoped_error_popups popups_{false};
   void SetUp() override {
     configuration_still_ok = true;
-    show_error_message_popups = false;
   }
   void TearDown() override { configuration_still_ok = true; }
 

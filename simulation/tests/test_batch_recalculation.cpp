@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/equation.h"
+#include "core/tests/scoped_error_popups.h"
 #include "layers/batch_kernel.h"
 #include "layers/layer_stack.h"
 #include "layers/layers.h"
@@ -62,9 +63,9 @@ float expected_value(TSpectrum_simulation& s, const point_intensities& r, float 
 
 class BatchRecalculation : public ::testing::Test {
  protected:
+  const scoped_error_popups popups_{false};
   void SetUp() override {
     configuration_still_ok = true;
-    show_error_message_popups = false;
   }
   void TearDown() override { configuration_still_ok = true; }
 

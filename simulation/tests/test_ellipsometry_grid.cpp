@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/tests/scoped_error_popups.h"
 #include "layers/layer_stack.h"
 #include "layers/layers.h"
 #include "layers/stack_kernel.h"
@@ -83,9 +84,9 @@ bool same_bits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std
 
 class EllipsometryGrid : public ::testing::Test {
  protected:
+  const scoped_error_popups popups_{false};
   void SetUp() override {
     configuration_still_ok = true;
-    show_error_message_popups = false;
   }
   void TearDown() override { configuration_still_ok = true; }
   sample m;

@@ -35,6 +35,7 @@
 #include "core/tests/dialog_script.h"
 #include "core/tests/gui_test_support.h"
 #include "core/tests/null_workbook.h"
+#include "core/tests/scoped_error_popups.h"
 #include "core/tests/scripted_person.h"
 #include "core/tests/window_test_environment.h"
 #include "core/tests/test_folder.h"
@@ -97,9 +98,9 @@ double fresnel_r(double n) { return std::pow((n - 1.0) / (n + 1.0), 2); }
 
 class EllipsometryWindows : public ::testing::Test {
  protected:
+  const scoped_error_popups popups_{false};
   void SetUp() override {
     configuration_still_ok = true;
-    show_error_message_popups = false;
     ui().set_log_to_board(false);
     ui().clear_log();
     // Air / 120 nm film / glass substrate.

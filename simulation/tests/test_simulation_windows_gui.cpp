@@ -35,6 +35,7 @@
 #include "core/gui/command_table.h"
 #include "core/gui/object_window.h"
 #include "core/message_board.h"
+#include "core/tests/scoped_error_popups.h"
 #include "core/text_routines.h"
 #include "core/tests/gui_test_support.h"
 #include "core/tests/scripted_person.h"
@@ -76,9 +77,9 @@ W* window_of(vexor_object& o) {
 
 class SimulationWindows : public ::testing::Test {
  protected:
+  const scoped_error_popups popups_{false};
   void SetUp() override {
     configuration_still_ok = true;
-    show_error_message_popups = false;
     ui().set_log_to_board(false);
     // Air / 80 nm film / 4 mm glass / air.
     add_layer<halfspace>(stack, air, 0.0f);

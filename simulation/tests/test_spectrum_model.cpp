@@ -13,6 +13,7 @@
 #include "core/object_stream.h"
 #include "core/recording_surface.h"
 #include "core/stream_strings.h"
+#include "core/tests/scoped_error_popups.h"
 #include "layers/layer_stack.h"
 #include "simulation/angle_list.h"
 #include "simulation/ellipsometry_spectrum.h"
@@ -192,7 +193,7 @@ TEST(MeasuredData, FailedImportKeepsTheOldDataAndMarksThem) {
   s.experiment->set_range(400, 800, 3, spec_unit_type::nanometer);
   s.experiment->set_values({0.1f, 0.2f, 0.3f});
   s.measured_data_validation_ok = true;
-  show_error_message_popups = false;
+  const scoped_error_popups popups(false);
   EXPECT_FALSE(s.import_measured_file("/nonexistent/sample.xy"));
   EXPECT_EQ(s.experiment->y_data, (std::vector<float>{0.1f, 0.2f, 0.3f}));
   EXPECT_TRUE(s.last_import_failed);
@@ -485,7 +486,7 @@ TEST(SpectrumRecord, EllipsometryRecordKeepsBothChannelsAndFormulas) {
 
 TEST(SpectraList, FactoryDeviationFormulaTablesAndFiles) {
   Tspectra_list list;
-  show_error_message_popups = false;
+  const scoped_error_popups popups(false);
   EXPECT_EQ(list.deviation(), 0.0f);
   EXPECT_TRUE(list.measured_data_validation_ok());
   EXPECT_EQ(list.new_item("r,t,atr"), nullptr);

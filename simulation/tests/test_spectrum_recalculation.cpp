@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "core/generations.h"
+#include "core/tests/scoped_error_popups.h"
 #include "layers/layer_stack.h"
 #include "layers/layers.h"
 #include "optical_constants/material.h"
@@ -146,7 +147,7 @@ TEST_F(SpectrumRecalculation, NothingChangesWhileTheConfigurationIsBuilt) {
 }
 
 TEST_F(SpectrumRecalculation, WithoutAStackNothingIsComputed) {
-  show_error_message_popups = false;
+  const scoped_error_popups popups(false);
   s.set_range(400.0f, 800.0f, 5, spec_unit_type::nanometer);
   for (float v : s.y_data) EXPECT_EQ(v, 0.0f);
 }
@@ -331,7 +332,7 @@ TEST_F(SpectrumRecalculation, AmplitudeModeGivesTheComplexReflectionCoefficient)
   add_layer<halfspace>(thick, f.air, 0.0f);
   e.layer_stack = &thick;
   std::fill(e.y_data.begin(), e.y_data.end(), 7.0f);
-  show_error_message_popups = false;
+  const scoped_error_popups popups(false);
   e.recalc();
   for (float v : e.y_data) EXPECT_EQ(v, 7.0f);
 }

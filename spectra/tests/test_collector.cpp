@@ -11,6 +11,7 @@
 
 #include "core/drawing_surface.h"
 #include "core/recording_surface.h"
+#include "core/tests/scoped_error_popups.h"
 #include "core/text_routines.h"
 #include "core/generations.h"
 #include "core/message_board.h"
@@ -88,12 +89,6 @@ struct installed_workbook {
   workbook_service* saved = report_window();
   installed_workbook() { set_report_window(&book); }
   ~installed_workbook() { set_report_window(saved); }
-};
-
-struct quiet_errors {
-  bool saved = show_error_message_popups;
-  quiet_errors() { show_error_message_popups = false; }
-  ~quiet_errors() { show_error_message_popups = saved; }
 };
 
 TEST(CollectedSpectrum, InterpolationUnitsAndGiveField) {
@@ -219,10 +214,10 @@ TEST(CollectorList, ItemsWithoutPointsAskTheBossOrWarn) {
   list.new_spectrum("Spectrum")->name = "R (simulated)";
   std::vector<float> v{1, 2};
   const std::size_t lines = message_board().lines().size();
-  const bool popups = show_error_message_popups;
-  show_error_message_popups = false;
-  list.give_selected_field(0, 5, 400, 800, spec_unit_type::nanometer, v);
-  show_error_message_popups = popups;
+  {
+    const scoped_error_popups popups(false);
+    list.give_selected_field(0, 5, 400, 800, spec_unit_type::nanometer, v);
+  }
   EXPECT_TRUE(v.empty());
   ASSERT_GT(message_board().lines().size(), lines);
   EXPECT_EQ(message_board().lines().back(), "Warning collector list: no valid data!");
@@ -281,10 +276,10 @@ TEST(Collector, FormulaChangesEveryEntryAndABadOneChangesNothing) {
   EXPECT_EQ(c.list->item(0).y_data, (std::vector<float>{1, 2, 3}));
   EXPECT_EQ(c.list->item(1).y_data, (std::vector<float>{12, 24}));
   c.formula_editor = "X+*";
-  const bool popups = show_error_message_popups;
-  show_error_message_popups = false;
-  c.recalc();
-  show_error_message_popups = popups;
+  {
+    const scoped_error_popups popups(false);
+    c.recalc();
+  }
   EXPECT_EQ(c.list->item(1).y_data, (std::vector<float>{12, 24}));
   EXPECT_EQ(message_board().lines().back(), "Error in formula");
 }
@@ -298,10 +293,10 @@ TEST(Collector, FileAndScanImportsKeepTheCollectorsGrid) {
   }
   files.push_back((dir / "missing.std").string());
   Tcollector_main c;
-  const bool popups = show_error_message_popups;
-  show_error_message_popups = false;
-  EXPECT_EQ(c.import_files(files, 1), 3);
-  show_error_message_popups = popups;
+  {
+    const scoped_error_popups popups(false);
+    EXPECT_EQ(c.import_files(files, 1), 3);
+  }
   EXPECT_EQ(c.no_points, 200);
   EXPECT_FLOAT_EQ(c.min, 500.0f);
   EXPECT_FLOAT_EQ(c.max, 5000.0f);
@@ -434,7 +429,7 @@ TEST(Collector, StreamsAtTheirGenerations) {
 
 TEST(CollectorWorkbook, BlockWithParametersSortsAndResamplesEachColumn) {
   installed_workbook w;
-  quiet_errors quiet;
+  const scoped_error_popups quiet(false);
   // B2 "d [nm]", parameters 2.5 and "thick"; x descending in column B.
   w.book.put(2, 2, "d [nm]");
   w.book.put(2, 3, "2.5");
@@ -465,7 +460,7 @@ TEST(CollectorWorkbook, BlockWithParametersSortsAndResamplesEachColumn) {
 
 TEST(CollectorWorkbook, ShortColumnsNoUnitAndTheExportsBlock) {
   installed_workbook w;
-  quiet_errors quiet;
+  const scoped_error_popups quiet(false);
   for (int r = 1; r <= 3; ++r) w.book.put(r, 1, std::to_string(r * 10));
   w.book.put(1, 2, "1"), w.book.put(2, 2, "2"), w.book.put(3, 2, "3");
   w.book.put(1, 3, "7"), w.book.put(2, 3, "8");  // two values only
@@ -500,7 +495,7 @@ TEST(CollectorWorkbook, ShortColumnsNoUnitAndTheExportsBlock) {
 
 TEST(CollectorWorkbook, RowBlocksReadLikeColumnBlocksTurned) {
   installed_workbook w;
-  quiet_errors quiet;
+  const scoped_error_popups quiet(false);
   // x along row 2 from C2 (B2 holds the corner), p1 in B3, y in row 3.
   w.book.put(2, 2, "corner");
   for (int c = 0; c < 4; ++c) {
@@ -520,7 +515,7 @@ TEST(CollectorWorkbook, RowBlocksReadLikeColumnBlocksTurned) {
 
 TEST(CollectorWorkbook, UpdateNeedsSheetAndOriginAndReadsTheFamilyAgain) {
   installed_workbook w;
-  quiet_errors quiet;
+  const scoped_error_popups quiet(false);
   Tcollector_main c("Collector");
   c.copy_to_new_object("old");
   c.read_data_from_workbook = true;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #define LLVMFuzzerTestOneInput field_stream_entry
+#include "core/tests/scoped_error_popups.h"
 #include "spectra/fuzz/fuzz_field_stream.cpp"
 #undef LLVMFuzzerTestOneInput
 #include "spectra/tests/fuzz_corpus.h"
@@ -25,8 +26,7 @@ using fuzz_corpus::read_all;
 // the setting is given back to the tests that run after these.
 class FieldStreamCorpus : public ::testing::Test {
  protected:
-  void TearDown() override { show_error_message_popups = popups_; }
-  bool popups_ = show_error_message_popups;
+  const scoped_error_popups popups_{show_error_message_popups};
 };
 
 TEST_F(FieldStreamCorpus, EveryFileLoadsOrFailsCleanly) {

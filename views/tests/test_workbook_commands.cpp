@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/message_board.h"
+#include "core/tests/scoped_error_popups.h"
 #include "views/report_window.h"
 
 namespace {
@@ -178,27 +179,28 @@ TEST_F(WorkbookCommands, FunctionTable) {
 }
 
 TEST(WorkbookRanges, DecomposeAndCompose) {
-  show_error_message_popups = false;
-  struct {
-    const char* text;
-    int error, r1, c1, r2, c2;
-  } cases[] = {
-      {"B3:AD17", 0, 3, 2, 17, 30},  {"b3:ad17", 0, 3, 2, 17, 30}, {"3B:C4", 1, 0, 0, 0, 0},
-      {"B3", 3, 3, 2, 0, 0},         {"B:C4", 2, 0, 2, 0, 0},      {"B3:4", 4, 3, 2, 0, 0},
-      {"B3:C", 5, 3, 2, 0, 3},       {"AAA1:A1x", 0, 1, 703, 1, 1}, {"", 1, 0, 0, 0, 0},
-  };
-  for (const auto& c : cases) {
-    int r1 = -1, c1 = -1, r2 = -1, c2 = -1;
-    EXPECT_EQ(decompose_range_quiet(c.text, r1, c1, r2, c2), c.error) << c.text;
-    EXPECT_EQ(r1, c.r1) << c.text;
-    EXPECT_EQ(c1, c.c1) << c.text;
-    EXPECT_EQ(r2, c.r2) << c.text;
-    EXPECT_EQ(c2, c.c2) << c.text;
+  {
+    const scoped_error_popups popups(false);
+    struct {
+      const char* text;
+      int error, r1, c1, r2, c2;
+    } cases[] = {
+        {"B3:AD17", 0, 3, 2, 17, 30},  {"b3:ad17", 0, 3, 2, 17, 30}, {"3B:C4", 1, 0, 0, 0, 0},
+        {"B3", 3, 3, 2, 0, 0},         {"B:C4", 2, 0, 2, 0, 0},      {"B3:4", 4, 3, 2, 0, 0},
+        {"B3:C", 5, 3, 2, 0, 3},       {"AAA1:A1x", 0, 1, 703, 1, 1}, {"", 1, 0, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+      int r1 = -1, c1 = -1, r2 = -1, c2 = -1;
+      EXPECT_EQ(decompose_range_quiet(c.text, r1, c1, r2, c2), c.error) << c.text;
+      EXPECT_EQ(r1, c.r1) << c.text;
+      EXPECT_EQ(c1, c.c1) << c.text;
+      EXPECT_EQ(r2, c.r2) << c.text;
+      EXPECT_EQ(c2, c.c2) << c.text;
+    }
+    int r1, c1, r2, c2;
+    EXPECT_FALSE(decompose_range("B3", r1, c1, r2, c2));
+    EXPECT_EQ(message_board().last_line(), "Error in range conversion: 3");
   }
-  int r1, c1, r2, c2;
-  EXPECT_FALSE(decompose_range("B3", r1, c1, r2, c2));
-  EXPECT_EQ(message_board().last_line(), "Error in range conversion: 3");
-  show_error_message_popups = true;
 
   EXPECT_EQ(compose_range(17, 52, 20, 703), "AZ17:AAA20");
   EXPECT_EQ(compose_range(1, 1, 2, 26), "A1:Z2");

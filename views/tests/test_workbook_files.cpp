@@ -16,17 +16,13 @@
 #include "core/generations.h"
 #include "core/message_board.h"
 #include "core/object_stream.h"
+#include "core/tests/scoped_error_popups.h"
 #include "views/report_window.h"
 #include "views/workbook_files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct quiet_messages {
-  quiet_messages() { show_error_message_popups = false; }
-  ~quiet_messages() { show_error_message_popups = true; }
-};
 
 fs::path temp_dir(const std::string& name) {
   fs::path p = fs::path(::testing::TempDir()) / ("workbook_" + name + "_" + std::to_string(::getpid()));
@@ -286,7 +282,7 @@ std::string repeated(const std::string& text, int times) {
 }
 
 TEST(WorkbookFiles, WorkbooksBeyondTheUnpackLimitsAreRefusedAndTheWorkbookKept) {
-  quiet_messages quiet;
+  const scoped_error_popups quiet(false);
   Treport_window w;
   fill(w);
   fs::path dir = temp_dir("bombs");
@@ -405,7 +401,7 @@ TEST(WorkbookConfiguration, OldBlocksAreSkippedAndTheWorkbookKept) {
 }
 
 TEST(WorkbookConfiguration, DamagedImageWarnsAndLoadingGoesOn) {
-  quiet_messages quiet;
+  const scoped_error_popups quiet(false);
   Treport_window w;
   w.write_cell_text("Sheet1", 1, 1, "kept");
   object_stream s;
@@ -428,7 +424,7 @@ TEST(WorkbookConfiguration, DamagedImageWarnsAndLoadingGoesOn) {
 }
 
 TEST(WorkbookConfiguration, StoringBelow320WarnsWhenTheOldComponentIsRefused) {
-  quiet_messages quiet;
+  const scoped_error_popups quiet(false);
   Treport_window w;
   w.do_not_use_vcf132_workbook = true;
   object_stream s = stored_block(w, 3.1f);

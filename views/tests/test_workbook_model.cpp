@@ -7,15 +7,11 @@
 #include <limits>
 
 #include "core/message_board.h"
+#include "core/tests/scoped_error_popups.h"
 #include "core/user_interaction.h"
 #include "views/report_window.h"
 
 namespace {
-
-struct quiet_messages {
-  quiet_messages() { show_error_message_popups = false; }
-  ~quiet_messages() { show_error_message_popups = true; }
-};
 
 TEST(WorkbookSheets, SelectCreateRenameAndClear) {
   Treport_window w;
@@ -233,7 +229,7 @@ TEST(WorkbookCells, GridTexts) {
 }
 
 TEST(WorkbookFalseColours, PaletteIndexLimits) {
-  quiet_messages quiet;
+  const scoped_error_popups quiet(false);
   Treport_window w;
   EXPECT_EQ(w.false_color_palette_index_min, 10);
   EXPECT_EQ(w.false_color_palette_index_max, 50);
