@@ -8,6 +8,7 @@
 //   scoped_environment environment_;  // a fixture's member, several variables
 //   environment_.set("XDG_CONFIG_HOME", dir);
 //   environment_.unset("XDG_DATA_HOME");
+//   environment_.keep("HOME");  // whoever changes it, it comes back
 
 #include <algorithm>
 #include <cstdlib>
@@ -62,11 +63,13 @@ class scoped_environment {
     keep(name);
     ::unsetenv(name.c_str());
   }
-
- private:
+  // Gives the variable back at the end however else it is changed meanwhile
+  // (by the code under test, say).
   void keep(const std::string& name) {
     const bool kept = std::any_of(kept_.begin(), kept_.end(), [&](const auto& k) { return k.first == name; });
     if (!kept) kept_.emplace_back(name, environment_value(name));
   }
+
+ private:
   std::vector<std::pair<std::string, std::optional<std::string>>> kept_;
 };

@@ -246,17 +246,21 @@ TEST_F(temporary_folder, SaveWritesTheTableInOrderAndLoadsBack) {
 TEST(ScopedEnvironment, EachVariableComesBackAsItWasBeforeItsFirstChange) {
   const scoped_environment_variable outer_a("SCOPED_ENVIRONMENT_A", "a0");
   ::unsetenv("SCOPED_ENVIRONMENT_B");
+  ::unsetenv("SCOPED_ENVIRONMENT_C");
   {
     scoped_environment environment;
     environment.set("SCOPED_ENVIRONMENT_A", "a1");
     environment.set("SCOPED_ENVIRONMENT_B", "b1");
     environment.unset("SCOPED_ENVIRONMENT_A");
     environment.set("SCOPED_ENVIRONMENT_B", "b2");
+    environment.keep("SCOPED_ENVIRONMENT_C");
+    ::setenv("SCOPED_ENVIRONMENT_C", "c1", 1);  // as the code under test may
     EXPECT_EQ(std::getenv("SCOPED_ENVIRONMENT_A"), nullptr);
     EXPECT_STREQ(std::getenv("SCOPED_ENVIRONMENT_B"), "b2");
   }
   EXPECT_STREQ(std::getenv("SCOPED_ENVIRONMENT_A"), "a0");
   EXPECT_EQ(std::getenv("SCOPED_ENVIRONMENT_B"), nullptr);
+  EXPECT_EQ(std::getenv("SCOPED_ENVIRONMENT_C"), nullptr);
 }
 
 TEST_F(temporary_folder, ProgramSettingsLiveInThePerUserFolder) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "core/message_board.h"
+#include "core/tests/file_environment.h"
 #include "engine/engine_model.h"
 #include "fitting/distribution_list.h"
 #include "layers/layer_stack.h"
@@ -19,17 +20,21 @@
 
 namespace {
 
-std::string file(const std::string& name) {
-  static const auto dir = [] {
-    auto d = std::filesystem::temp_directory_path() / ("engine_distributions_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(d);
-    ::setenv("XDG_CONFIG_HOME", d.c_str(), 1);
-    ::setenv("XDG_DATA_HOME", d.c_str(), 1);
+// The file's tests keep their per-user files in one folder for the whole run.
+class files_environment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    dir = std::filesystem::temp_directory_path() / ("engine_distributions_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    ::setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+    ::setenv("XDG_DATA_HOME", dir.c_str(), 1);
     show_error_message_popups = false;
-    return d;
-  }();
-  return (dir / name).string();
-}
+  }
+  std::filesystem::path dir;
+};
+const auto* const files_env = add_file_environment(new files_environment);
+
+std::string file(const std::string& name) { return (files_env->dir / name).string(); }
 
 const char* const all_types[] = {"Electric field distribution", "Absorption distribution", "Local absorption",
                                  "Local field",  "Optical growth monitor",  "Opt. growth mon. (time)",

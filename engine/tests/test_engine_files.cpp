@@ -13,6 +13,7 @@
 #include "core/file_io.h"
 #include "core/generations.h"
 #include "core/message_board.h"
+#include "core/tests/file_environment.h"
 #include "core/program_settings.h"
 #include "core/type_registry.h"
 #include "engine/configuration_file.h"
@@ -43,17 +44,21 @@
 
 namespace {
 
-std::filesystem::path test_dir() {
-  static const auto dir = [] {
-    auto d = std::filesystem::temp_directory_path() / ("engine_files_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(d);
-    ::setenv("XDG_CONFIG_HOME", d.c_str(), 1);
-    ::setenv("XDG_DATA_HOME", d.c_str(), 1);
+// The file's tests keep their per-user files in one folder for the whole run.
+class files_environment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    dir = std::filesystem::temp_directory_path() / ("engine_files_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    ::setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+    ::setenv("XDG_DATA_HOME", dir.c_str(), 1);
     show_error_message_popups = false;
-    return d;
-  }();
-  return dir;
-}
+  }
+  std::filesystem::path dir;
+};
+const auto* const files_env = add_file_environment(new files_environment);
+
+std::filesystem::path test_dir() { return files_env->dir; }
 
 std::string file(const std::string& name) { return (test_dir() / name).string(); }
 

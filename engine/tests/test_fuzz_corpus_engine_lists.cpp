@@ -8,9 +8,14 @@
 #include "engine/fuzz/fuzz_engine_lists.cpp"
 #undef LLVMFuzzerTestOneInput
 #include "core/tests/fuzz_corpus_replay.h"
+#include "core/tests/scoped_environment.h"
 
 namespace {
 
-TEST(EngineListsCorpus, EveryFileIsReadWithinItsBounds) { fuzz_replay::replay("engine", "engine_lists", engine_lists_entry, 8); }
+TEST(EngineListsCorpus, EveryFileIsReadWithinItsBounds) {
+  scoped_environment environment;
+  environment.keep("XDG_CONFIG_HOME");  // the entry's engine keeps its recent list in a scratch folder
+  fuzz_replay::replay("engine", "engine_lists", engine_lists_entry, 8);
+}
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "core/generations.h"
 #include "core/nv_generic_list.h"
 #include "core/object_stream.h"
+#include "core/tests/scoped_error_popups.h"
 #include "core/tests/stream_test_support.h"
 #include "core/tests/test_folder.h"
 #include "engine/engine_model.h"
@@ -54,6 +55,7 @@ std::vector<std::uint8_t> object_file_of(float generation) {
 }  // namespace
 
 TEST(non_object_files, every_object_file_loader_says_the_file_is_no_file_of_this_program) {
+  const scoped_error_popups popups(true);  // the loaders' messages reach the person
   const fs::path dir = make_test_folder("non_object_files");
   const std::string text = (dir / "notes.txt").string();
   std::ofstream(text) << "thickness 120 nm\nindex 1.52\n";
