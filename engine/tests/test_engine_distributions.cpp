@@ -10,6 +10,7 @@
 #include "core/message_board.h"
 #include "core/tests/file_environment.h"
 #include "engine/engine_model.h"
+#include "engine/tests/user_folders_environment.h"
 #include "fitting/distribution_list.h"
 #include "layers/layer_stack.h"
 #include "layers/layer_stack_list.h"
@@ -21,18 +22,7 @@
 namespace {
 
 // The file's tests keep their per-user files in one folder for the whole run.
-class files_environment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    dir = std::filesystem::temp_directory_path() / ("engine_distributions_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    ::setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
-    ::setenv("XDG_DATA_HOME", dir.c_str(), 1);
-    show_error_message_popups = false;
-  }
-  std::filesystem::path dir;
-};
-const auto* const files_env = add_file_environment(new files_environment);
+const auto* const files_env = add_file_environment(new user_folders_environment("engine_distributions_"));
 
 std::string file(const std::string& name) { return (files_env->dir / name).string(); }
 

@@ -20,6 +20,7 @@
 #include "engine/fps_files.h"
 #include "engine/designer_model.h"
 #include "engine/engine_model.h"
+#include "engine/tests/user_folders_environment.h"
 #include "views/script_views.h"
 #include "views/active_stack_views.h"
 #include "views/device_views.h"
@@ -45,18 +46,7 @@
 namespace {
 
 // The file's tests keep their per-user files in one folder for the whole run.
-class files_environment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    dir = std::filesystem::temp_directory_path() / ("engine_files_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    ::setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
-    ::setenv("XDG_DATA_HOME", dir.c_str(), 1);
-    show_error_message_popups = false;
-  }
-  std::filesystem::path dir;
-};
-const auto* const files_env = add_file_environment(new files_environment);
+const auto* const files_env = add_file_environment(new user_folders_environment("engine_files_"));
 
 std::filesystem::path test_dir() { return files_env->dir; }
 

@@ -49,22 +49,13 @@
 #include "views/password_hash.h"
 #include "engine/automation_server.h"
 #include "engine/engine_automation.h"
+#include "engine/tests/user_folders_environment.h"
 #include "core/tests/bounded_memory.h"
 #include "simulation/spectra_list.h"
 
 namespace {
 
-class engine_env : public ::testing::Environment {
- public:
-  void SetUp() override {
-    const auto dir = std::filesystem::temp_directory_path() / ("engine_main_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    ::setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
-    ::setenv("XDG_DATA_HOME", dir.c_str(), 1);
-    show_error_message_popups = false;
-  }
-};
-const auto* env = add_file_environment(new engine_env);
+const auto* const env = add_file_environment(new user_folders_environment("engine_main_"));
 
 std::vector<std::string> board_lines_starting(const std::string& prefix) {
   std::vector<std::string> out;

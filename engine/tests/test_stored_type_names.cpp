@@ -28,6 +28,7 @@
 #include "core/type_registry.h"
 #include "core/user_interaction.h"
 #include "engine/engine_model.h"
+#include "engine/tests/user_folders_environment.h"
 #include "fitting/distribution_list.h"
 #include "fitting/fitting_services.h"
 #include "optical_constants/material_list.h"
@@ -38,18 +39,7 @@
 
 namespace {
 
-class stored_types_env : public ::testing::Environment {
-public:
-  void SetUp() override {
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("stored_types_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    ::setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
-    ::setenv("XDG_DATA_HOME", dir.c_str(), 1);
-    show_error_message_popups = false;
-  }
-};
-const auto *env = add_file_environment(new stored_types_env);
+const auto* const env = add_file_environment(new user_folders_environment("stored_types_"));
 
 // The list of the engine (or, for the two root families, a plain list the
 // engine owns) whose items are created from a family.
