@@ -26,6 +26,7 @@
 #include "core/record_slot_file.h"
 #include "core/settings_pairs.h"
 #include "core/tests/scoped_environment.h"
+#include "core/tests/scoped_error_popups.h"
 #include "core/timing.h"
 #include "inline_frontend/automation_engine_instance.h"
 #include "inline_frontend/station.h"
@@ -153,7 +154,6 @@ class station_fixture : public ::testing::Test {
 #if STATION_E2E_PROGRAMS
     install_qt_event_pump();
 #endif
-    show_error_message_popups = false;
   }
 
   void SetUp() override {
@@ -275,6 +275,7 @@ class station_fixture : public ::testing::Test {
   }
 
   static inline QCoreApplication* app_ = nullptr;
+  const scoped_error_popups popups_{false};
   fs::path root;
   scoped_environment environment;  // inherited by the engines while the test runs
   station_options options;
