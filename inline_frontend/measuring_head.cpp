@@ -196,6 +196,7 @@ void lumexa::clean_folders() {
   delete_all_Files_in_folder(m + "new/", "*");
   if (!remote_path.empty()) delete_all_Files_in_folder(remote_path, "*");
   delete_all_Files_in_folder(m + "in progress/", "*");
+  delete_all_Files_in_folder(m + "in progress/" + filing_slots_folder, "*");  // the records of what was there
   delete_all_Files_in_folder(results_folder(kalda_objects().kalda_path, kalda_objects().product), "*");
 }
 

@@ -364,10 +364,6 @@ bool Tlumexa_inline_analysis::told_recorded(const filing& f, bool saved, const s
 
 namespace {
 
-// The slot files of a head's filing records: "<n>" (from 1) in the folder
-// ".filing slots" of its "in progress" folder.
-constexpr const char* filing_slot_folder = ".filing slots/";
-
 bool is_slot_number(const std::string& name) {
   return !name.empty() && name.size() < 10 && name.find_first_not_of("0123456789") == std::string::npos;
 }
@@ -408,7 +404,7 @@ void Tlumexa_inline_analysis::give_record_slot(filing& f) const {
   constexpr std::size_t room_to_grow = 64;
   if (filing_record_bytes(f).size() + room_to_grow > record_slot_capacity) return;
   for (int n = 1;; ++n) {
-    const std::string slot = f.in_progress_path + filing_slot_folder + std::to_string(n);
+    const std::string slot = f.in_progress_path + filing_slots_folder + std::to_string(n);
     if (std::none_of(filings_.begin(), filings_.end(), [&](const filing& g) { return g.slot_file == slot; })) {
       f.slot_file = slot;
       return;
@@ -928,10 +924,10 @@ void Tlumexa_inline_analysis::load_filing_records() {
     get_filenames(p.in_progress_path, "*.filing", names);
     std::sort(names.begin(), names.end());
     for (const auto& name : names) records.emplace_back(p.in_progress_path + name, false);
-    get_filenames(p.in_progress_path + filing_slot_folder, "*", names);
+    get_filenames(p.in_progress_path + filing_slots_folder, "*", names);
     std::sort(names.begin(), names.end());
     for (const auto& name : names)
-      if (is_slot_number(name)) records.emplace_back(p.in_progress_path + filing_slot_folder + name, true);
+      if (is_slot_number(name)) records.emplace_back(p.in_progress_path + filing_slots_folder + name, true);
     for (const auto& record : records) {
       const std::string& file = record.first;
       const bool in_slot = record.second;

@@ -72,6 +72,10 @@ std::vector<std::pair<std::string, std::string>>& decimals_lookup();
 // case and whose text is an integer; 8 otherwise.
 std::int32_t get_decimals_from_parameter_name(const std::string& name);
 
+// The folder of a head's "in progress" folder that holds the station's
+// filing records (a slot file each, named by its number).
+inline constexpr const char* filing_slots_folder = ".filing slots/";
+
 // ---- spectra of a channel ----
 
 // One spectrum on min + i (max - min)/(n - 1).

@@ -232,7 +232,11 @@ TEST_F(HeadModel, ReRunningAPaneCopiesItsMeasurementsBackToNew) {
   head.re_run_pane("P7");
   EXPECT_EQ(names_in(root / "remote").size(), 2u);
 
+  write_text(measurements("in progress") / "P8___R.dat", "x");
+  write_text(measurements("in progress") / ".filing slots" / "1", "a filing record");
   head.clean_folders();
+  EXPECT_EQ(names_in(measurements("in progress")), std::vector<std::string>{".filing slots"});
+  EXPECT_TRUE(names_in(measurements("in progress") / ".filing slots").empty());
   EXPECT_TRUE(names_in(measurements("analyzed")).empty());
   EXPECT_TRUE(names_in(measurements("new")).empty());
   EXPECT_TRUE(names_in(root / "remote").empty());
