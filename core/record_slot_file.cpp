@@ -75,13 +75,15 @@ bool read_up_to(int fd, void* data, std::size_t size, std::size_t at, std::size_
 }
 
 // Opens path for reading or writing without following a link; refuses what
-// is not a regular file. -1 with *error set.
+// is not a regular file. -1 with *error set (and errno that of the open
+// where the open itself failed).
 int open_slot_file(const std::string& path, int flags, std::string* error) {
   const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) {
     const int e = errno;
     set_error(error, e == ELOOP ? "Could not open " + path + ": it is a symbolic link."
                                 : "Could not open " + path + ": " + std::strerror(e));
+    errno = e;
     return -1;
   }
   struct stat st {};
@@ -143,7 +145,7 @@ record_slot_writer::~record_slot_writer() { close(); }
 
 bool record_slot_writer::open(const std::string& path, std::string* error) {
   close();
-  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  int fd = open_slot_file(path, O_RDWR, error);
   if (fd < 0 && errno == ENOENT) {
     const std::string zeros(slot_file_bytes, '\0');
     std::string why;
@@ -153,10 +155,8 @@ bool record_slot_writer::open(const std::string& path, std::string* error) {
       set_error(error, why);
       return false;
     }
-  } else if (fd >= 0) {
-    ::close(fd);
+    fd = open_slot_file(path, O_RDWR, error);
   }
-  fd = open_slot_file(path, O_RDWR, error);
   if (fd < 0) return false;
 
   // The next counter follows every header of the file, torn ones included.

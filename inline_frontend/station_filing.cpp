@@ -371,16 +371,16 @@ bool is_slot_number(const std::string& name) {
 // Opens the slot file for writing; its folder is made where it is missing,
 // on disk before a record in it counts.
 bool open_record_slot(record_slot_writer& slot, const std::string& slot_file, std::string* error) {
+  if (slot.open(slot_file, error)) return true;
   const std::string folder = fs::path(slot_file).parent_path().string();
-  if (!is_folder(folder)) {
-    if (!create_folder(folder)) {
-      if (error) *error = "the folder " + folder + " cannot be made";
-      return false;
-    }
-    saves_flushed_together made;
-    made.changed_folder_of(folder);
-    made.flush_folders();
+  if (is_folder(folder)) return false;
+  if (!create_folder(folder)) {
+    if (error) *error = "the folder " + folder + " cannot be made";
+    return false;
   }
+  saves_flushed_together made;
+  made.changed_folder_of(folder);
+  made.flush_folders();
   return slot.open(slot_file, error);
 }
 
@@ -730,8 +730,8 @@ bool Tlumexa_inline_analysis::advance_filing(filing& f, filing_tellings& told) {
   // The record goes, not flushed (as a removed record file's folder is not):
   // a stop before it is on disk finds every step done and changes nothing.
   if (in_slot) {
-    record_slot_writer free;
-    if (free.open(f.slot_file)) free.write({});
+    record_slot_writer slot;
+    if (slot.open(f.slot_file)) slot.write({});
   } else {
     std::error_code ec;
     fs::remove(f.record_file, ec);
