@@ -1,6 +1,9 @@
 #include "views/field_view.h"
 
+#include <algorithm>
+#include <cmath>
 #include <mutex>
+#include <numbers>
 
 #include "core/drawing_surface.h"
 #include "core/message_board.h"
@@ -26,6 +29,69 @@
 #include "views/shape_views.h"
 #include "views/text_views.h"
 #include "views/view_drawing.h"
+
+namespace {
+
+// A surface that draws nothing and keeps the box around the texts written
+// on it, each turned as it would be drawn; texts are measured on the canvas.
+class text_bounds_surface : public drawing_surface {
+ public:
+  explicit text_bounds_surface(drawing_surface& canvas) : canvas_(canvas) {}
+  bool any = false;
+  double left = 0, top = 0, right = 0, bottom = 0;
+
+  void draw_line(int, int, int, int) override {}
+  void polyline(const std::vector<pixel_point>&) override {}
+  void rectangle(int, int, int, int) override {}
+  void ellipse(int, int, int, int) override {}
+  void polygon(const std::vector<pixel_point>&) override {}
+  void draw_picture(int, int, int, int, const surface_picture&) override {}
+  text_size text_extent(const std::string& text) override {
+    const surface_font saved = canvas_.font();
+    canvas_.set_font(font());
+    const text_size size = canvas_.text_extent(text);
+    canvas_.set_font(saved);
+    return size;
+  }
+  void text_out(int x, int y, const std::string& text) override {
+    if (text.empty()) return;
+    const text_size size = text_extent(text);
+    // The cell's corners about the baseline's left end, turned counter-
+    // clockwise by the escapement (y downward).
+    const double a = font().escapement / 10.0 * std::numbers::pi / 180.0;
+    const double c = std::cos(a), s = std::sin(a);
+    for (const double u : {0.0, static_cast<double>(size.width)})
+      for (const double v : {static_cast<double>(-size.ascent), static_cast<double>(size.height - size.ascent)}) {
+        const double px = x + u * c + v * s, py = y - u * s + v * c;
+        left = any ? std::min(left, px) : px;
+        right = any ? std::max(right, px) : px;
+        top = any ? std::min(top, py) : py;
+        bottom = any ? std::max(bottom, py) : py;
+        any = true;
+      }
+  }
+
+ private:
+  drawing_surface& canvas_;
+};
+
+// The share of an element's height that a graph of w x h mm takes at its own
+// proportions across the element's width (1 or more: the element is not
+// narrower than the graph).
+double proportional_height_share(double px, double py, float w, float h) {
+  if (!(px > 0.0) || !(py > 0.0) || !(w > 0.0f) || !(h > 0.0f)) return 1.0;
+  return px / py * h / w;
+}
+
+// The drawing area: the element's rectangle with the share of its height,
+// in the middle of it.
+void place_graph(std::int32_t offset_y, std::int32_t max_y, double share) {
+  drawing_state& d = drawing();
+  d.pixel_maxy = std::max(1, round_pixel(max_y * share));
+  d.pixel_offset_y = offset_y + (max_y - d.pixel_maxy) / 2;
+}
+
+}  // namespace
 
 field_view::field_view() {
   type_spec = "Field view";
@@ -59,8 +125,9 @@ void field_view::rescale(int a, int b, int c, int d) {
 std::string field_view::cursor_position(float x, float y) {
   if (!the_field || width == 0 || height == 0 || !(pixel_factor_x > 0.0f) || !(pixel_factor_y > 0.0f)) return {};
   const float u = static_cast<float>((x / pixel_factor_x - left) / width);
-  const float v = static_cast<float>((y / pixel_factor_y - top) / height);
-  return the_field->cursor_position(u, v);
+  // Within the graph, which fills the element's height or sits in its middle.
+  const double v = (y / pixel_factor_y - top) / height;
+  return the_field->cursor_position(u, static_cast<float>((v - (1.0 - height_share_) / 2.0) / height_share_));
 }
 
 void field_view::autoscale_fields() {
@@ -87,12 +154,43 @@ void field_view::draw(drawing_surface& canvas) {
     const float saved_width = d.pagewidth, saved_height = d.pageheight;
     d.pagewidth = the_field->reasonable_field_width();
     d.pageheight = the_field->reasonable_field_height();
-    if (visible)
-      if (auto* plotter = dynamic_cast<plot_on_surface*>(the_field)) plotter->do_plot(canvas);
+    if (auto* plotter = dynamic_cast<plot_on_surface*>(the_field); visible && plotter) {
+      height_share_ = fitting_height_share(canvas, *plotter);
+      place_graph(d.pixel_offset_y, d.pixel_maxy, height_share_);
+      plotter->do_plot(canvas);
+    }
     d.pagewidth = saved_width;
     d.pageheight = saved_height;
   }
   select_pen(1);
+}
+
+double field_view::fitting_height_share(drawing_surface& canvas, plot_on_surface& plotter) {
+  drawing_state& d = drawing();
+  const double least = proportional_height_share(d.pixel_maxx, d.pixel_maxy, d.pagewidth, d.pageheight);
+  if (least >= 1.0) return 1.0;
+  const std::int32_t offset_x = d.pixel_offset_x, max_x = d.pixel_maxx, offset_y = d.pixel_offset_y,
+                     max_y = d.pixel_maxy;
+  const auto fits = [&](double share) {
+    text_bounds_surface probe(canvas);
+    place_graph(offset_y, max_y, share);
+    d.current_dc = &probe;
+    plotter.do_plot(probe);
+    d.current_dc = &canvas;
+    d.pixel_offset_x = offset_x;
+    d.pixel_maxx = max_x;
+    d.pixel_offset_y = offset_y;
+    d.pixel_maxy = max_y;
+    return !probe.any || (probe.left >= offset_x && probe.right <= offset_x + max_x && probe.top >= offset_y &&
+                          probe.bottom <= offset_y + max_y);
+  };
+  if (fits(1.0)) return 1.0;
+  double low = least, high = 1.0;  // at its own proportions the graph is as it was laid out
+  for (int i = 0; i < 6; ++i) {
+    const double mid = 0.5 * (low + high);
+    (fits(mid) ? low : high) = mid;
+  }
+  return low;
 }
 
 void field_view::store_config(object_stream& stream) {

@@ -31,6 +31,16 @@ class field_view : public generic_view, public plot_element_role {
   void load_config(object_stream& stream) override;
   void update_pointers() override;
   void modify_plot(int action) override;
+
+ private:
+  // The share of the element's height the graph takes: all of it when its
+  // texts stay inside the element, else as little more than the graph's own
+  // proportions as keeps them inside (found by halving on a surface that
+  // only measures). A graph's letters grow with its height, so a graph
+  // stretched to a tall narrow cell got captions and tick labels wider than
+  // the room its axes leave them.
+  double fitting_height_share(drawing_surface& canvas, plot_on_surface& plotter);
+  double height_share_ = 1.0;  // of the last drawing, for the cursor
 };
 
 class Tcollector_main;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/generations.h"
+#include "core/graphic_primitives.h"
 #include "core/recording_surface.h"
 #include "core/tests/stream_test_support.h"
 #include "core/user_interaction.h"
@@ -306,6 +307,79 @@ TEST(FieldView, HiddenViewSetsThePlotAreaOnly) {
   EXPECT_EQ(drawing().pixel_maxx, 1000);
   EXPECT_EQ(drawing().pixel_maxy, 500);
   EXPECT_TRUE(s.items().empty());
+  drawing().current_dc = nullptr;
+  drawing().measure_textextent_dc = nullptr;
+}
+
+// A graph of 290 x 215 mm that draws its page's outline and a caption 10 mm
+// high across the middle of its page, and reads the cursor as the mm of
+// its page.
+class captioned_page_field : public nv_generic_vexor_object, public plot_on_surface {
+ public:
+  captioned_page_field() : nv_generic_vexor_object("Outline") {}
+  std::string caption;
+  float reasonable_field_width() override { return 290.0f; }
+  float reasonable_field_height() override { return 215.0f; }
+  void do_plot(drawing_surface& canvas) override {
+    canvas.rectangle(round_pixel(xs(0.0f)), round_pixel(ys(215.0f)), round_pixel(xs(290.0f)), round_pixel(ys(0.0f)));
+    tvector_text(145.0f, 107.5f, 1, caption, 10.0f, 0.0f, 0, 0).plot();
+  }
+  std::string cursor_position(float x, float y) override {
+    return std::to_string(std::lround(x * 290.0f)) + "," + std::to_string(std::lround((1.0f - y) * 215.0f));
+  }
+};
+
+// A graph is stretched to its element as far as its texts stay inside:
+// its letters grow with its height, so in a tall narrow element it is drawn
+// less tall, in the middle of the element's height, and the cursor reads it
+// where it is drawn.
+TEST(FieldView, GraphIsStretchedAsFarAsItsTextsStayInside) {
+  pixel_factor_x = pixel_factor_y = 0.1f;
+  captioned_page_field graph;
+  field_view v;
+  v.take_source(&graph);
+  struct cell_case {
+    const char* caption;
+    int width, height;  // page units
+    int least, most;    // pixel height of the graph
+  };
+  // At 1 pixel a mm across, "Wavenumber" (10 letters of half the font's
+  // cell, 5/3 of 10 mm in the graph's height scale, rounded) fits the 290
+  // pixels up to a cell of 58 pixels, that is a graph at most 754 pixels
+  // high (58.5 x 215 x 3 / 50).
+  const cell_case cases[] = {
+      {"Wavenumber", 2900, 9990, 740, 754},  // narrow: shortened until the caption fits
+      {"", 2900, 9990, 999, 999},            // nothing to fit: the whole element
+      {"Wavenumber", 5800, 2000, 200, 200},  // wider than the graph: the whole element
+      {"Wavenumber", 2900, 2150, 215, 215},  // at the graph's own proportions
+  };
+  for (const cell_case& c : cases) {
+    graph.caption = c.caption;
+    v.left = 300;
+    v.top = 1000;
+    v.width = c.width;
+    v.height = c.height;
+    recording_surface s;
+    v.draw(s);
+    const auto frames = s.of_kind(primitive_kind::rectangle);
+    ASSERT_EQ(frames.size(), 1u);
+    const recorded_primitive& f = frames[0];
+    const int frame_left = std::min(f.x1, f.x2), frame_right = std::max(f.x1, f.x2);
+    const int frame_top = std::min(f.y1, f.y2), frame_bottom = std::max(f.y1, f.y2);
+    const std::string at = std::to_string(c.width) + " x " + std::to_string(c.height) + " \"" + c.caption + "\"";
+    EXPECT_EQ(frame_left, 30) << at;
+    EXPECT_EQ(frame_right, 30 + c.width / 10) << at;
+    EXPECT_GE(frame_bottom - frame_top, c.least) << at;
+    EXPECT_LE(frame_bottom - frame_top, c.most) << at;
+    EXPECT_NEAR(frame_top - 100, 100 + c.height / 10 - frame_bottom, 1) << at;  // in the middle
+    for (const recorded_primitive& t : s.of_kind(primitive_kind::text)) {
+      s.set_font(t.font);
+      EXPECT_GE(t.x1, 30) << at;
+      EXPECT_LE(t.x1 + s.text_extent(t.text).width, 30 + c.width / 10) << at;
+    }
+    EXPECT_EQ(v.cursor_position(static_cast<float>(frame_left), static_cast<float>(frame_top)), "0,215") << at;
+    EXPECT_EQ(v.cursor_position(static_cast<float>(frame_right), static_cast<float>(frame_bottom)), "290,0") << at;
+  }
   drawing().current_dc = nullptr;
   drawing().measure_textextent_dc = nullptr;
 }
