@@ -110,9 +110,9 @@ int open_source(const std::string& source, bool refuse_links, struct stat& st, s
 }
 
 // Copies the whole file in (of the status st) into out through the buffer,
-// keeping its holes, flushes it (or with flush false starts its writing to
-// disk) and closes out; false with errno set.
-bool copy_contents(int in, const struct stat& st, fd_guard& out, bool keep_times, bool flush) {
+// keeping its holes, and flushes it (or with flush false starts its writing
+// to disk); false with errno set.
+bool copy_contents(int in, const struct stat& st, int out, bool keep_times, bool flush) {
   const off_t size = st.st_size;
   // As large as the file, up to 1 MiB: a small file is not copied through
   // a buffer whose making (and unmapping) costs more than the copy.
@@ -126,18 +126,24 @@ bool copy_contents(int in, const struct stat& st, fd_guard& out, bool keep_times
     }
     off_t hole = ::lseek(in, data, SEEK_HOLE);
     if (hole < 0 || hole > size) hole = size;
-    ok = copy_range(in, out.get(), data, hole, buffer);
+    ok = copy_range(in, out, data, hole, buffer);
     at = hole;
   }
-  ok = ok && ::ftruncate(out.get(), size) == 0;
+  ok = ok && ::ftruncate(out, size) == 0;
   if (ok && keep_times) {
     const timespec times[2] = {st.st_atim, st.st_mtim};
-    ok = ::futimens(out.get(), times) == 0;
+    ok = ::futimens(out, times) == 0;
   }
   if (flush)
-    ok = ok && ::fsync(out.get()) == 0;
+    ok = ok && ::fsync(out) == 0;
   else if (ok)
-    ::sync_file_range(out.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+    ::sync_file_range(out, 0, 0, SYNC_FILE_RANGE_WRITE);
+  return ok;
+}
+
+// copy_contents, then closes out; false with errno set.
+bool copy_contents_and_close(int in, const struct stat& st, fd_guard& out, bool keep_times, bool flush) {
+  bool ok = copy_contents(in, st, out.get(), keep_times, flush);
   const int saved = errno;
   if (!out.close() && ok) return false;
   errno = saved;
@@ -165,7 +171,7 @@ std::string copy_to_temporary_file(const std::string& source, const std::string&
     struct stat old{};
     if (::stat(target.c_str(), &old) == 0) ::fchmod(out.get(), old.st_mode & 07777);
   }
-  if (!copy_contents(in.get(), st, out, options.keep_times, options.flush)) {
+  if (!copy_contents_and_close(in.get(), st, out, options.keep_times, options.flush)) {
     const int saved = errno;
     ::unlink(temp.c_str());
     set_error(error, "Could not copy " + source + " to " + target + ": " + std::strerror(saved));
@@ -174,12 +180,40 @@ std::string copy_to_temporary_file(const std::string& source, const std::string&
   return temp;
 }
 
+int copy_to_unnamed_file(const std::string& source, const target_folder& folder, const std::string& target,
+                         const copy_options& options, std::string* error, bool* no_unnamed_file) {
+  *no_unnamed_file = false;
+  struct stat st{};
+  fd_guard in(open_source(source, options.refuse_links, st, error));
+  if (in.get() < 0) return -1;
+  fd_guard out(open_unnamed_for(folder, options.permissions == copy_permissions::of_source
+                                            ? static_cast<int>(st.st_mode & 0777)
+                                            : -1));
+  if (out.get() < 0) {
+    *no_unnamed_file = true;
+    return -1;
+  }
+  if (!copy_contents(in.get(), st, out.get(), options.keep_times, options.flush)) {
+    set_error(error, "Could not copy " + source + " to " + target + ": " + std::strerror(errno));
+    return -1;
+  }
+  return out.release();
+}
+
 new_file_outcome copy_to_new_file(const std::string& source, const std::string& target, std::string* error) {
   struct stat st{};
   fd_guard in(open_source(source, false, st, error));
   if (in.get() < 0) return new_file_outcome::not_written;
   target_folder folder;
   if (!open_folder_of_target(target, folder, error)) return new_file_outcome::no_temporary;
+  fd_guard unnamed(open_unnamed_for(folder, static_cast<int>(st.st_mode & 0777)));
+  if (unnamed.get() >= 0) {
+    if (!copy_contents(in.get(), st, unnamed.get(), false, true)) {
+      set_error(error, "Could not copy " + source + " to " + target + ": " + std::strerror(errno));
+      return new_file_outcome::not_written;
+    }
+    return name_unnamed_in(unnamed.get(), folder, target, error);
+  }
   std::string temp;
   fd_guard out(create_temporary_in(folder, st.st_mode & 0777, &temp));
   if (out.get() < 0) {
@@ -187,7 +221,7 @@ new_file_outcome copy_to_new_file(const std::string& source, const std::string& 
     return new_file_outcome::no_temporary;
   }
   ::fchmod(out.get(), st.st_mode & 0777);
-  if (!copy_contents(in.get(), st, out, false, true)) {
+  if (!copy_contents_and_close(in.get(), st, out, false, true)) {
     const int saved = errno;
     ::unlinkat(folder.fd, temp.c_str(), 0);
     set_error(error, "Could not copy " + source + " to " + target + ": " + std::strerror(saved));

@@ -42,6 +42,12 @@ struct copy_options {
 std::string copy_to_temporary_file(const std::string& source, const std::string& target, const copy_options& options,
                                    std::string* error = nullptr);
 
+// The same copy into an unnamed file of the open folder of target
+// (core/file_io.h, open_unnamed_in), which the caller names: its open
+// descriptor, or -1 with *error set; -1 with *no_unnamed_file set (and
+// nothing said) where the folder cannot have unnamed files.
+int copy_to_unnamed_file(const std::string& source, const target_folder& folder, const std::string& target,
+                         const copy_options& options, std::string* error, bool* no_unnamed_file);
 // Renames from to to in one step unless an entry of that name exists; a
 // link or other special file is moved as itself, never followed. 0, or the
 // error number (EEXIST: the name is taken, EXDEV: another file system).

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 
 #include "core/buffered_copy.h"
@@ -226,20 +227,37 @@ std::string name_within(const std::string& stem, const std::string& ending, std:
 
 namespace {
 
+// Tries "<stem>.<number>.tmp", shortened by name_within to limit bytes,
+// with fresh numbers while `take` finds the name taken (EEXIST); `take`
+// returns a result >= 0 or -1 with errno set. *name receives the last name
+// tried.
+int take_fresh_temporary_name(const std::string& stem, std::size_t limit, std::string* name,
+                              const std::function<int(const std::string&)>& take) {
+  std::random_device rd;
+  int result = -1;
+  for (int attempt = 0; attempt < 100 && result < 0; ++attempt) {
+    *name = name_within(stem, "." + std::to_string(rd()) + ".tmp", limit);
+    result = take(*name);
+    if (result < 0 && errno != EEXIST) break;
+  }
+  return result;
+}
+
 // Creates "<stem>.<number>.tmp", shortened by name_within to limit bytes,
 // exclusively in the folder dirfd with the permission bits mode (less the
 // umask); *name receives it preceded by `folder` (for AT_FDCWD: the path).
 int create_exclusive(int dirfd, const fs::path& folder, const std::string& stem, std::size_t limit, unsigned mode,
                      std::string* name) {
-  std::random_device rd;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    const std::string file = name_within(stem, "." + std::to_string(rd()) + ".tmp", limit);
-    *name = folder.empty() ? file : (folder / file).string();
-    fd = ::openat(dirfd, name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode & 0777);
-    if (fd < 0 && errno != EEXIST) break;
-  }
-  return fd;
+  std::string file;
+  return take_fresh_temporary_name(stem, limit, &file, [&](const std::string& tried) {
+    *name = folder.empty() ? tried : (folder / tried).string();
+    return ::openat(dirfd, name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode & 0777);
+  });
+}
+
+std::size_t longest_name_in(const target_folder& folder) {
+  const long n = ::fpathconf(folder.fd, _PC_NAME_MAX);
+  return n > 0 ? static_cast<std::size_t>(n) : static_cast<std::size_t>(NAME_MAX);
 }
 
 }  // namespace
@@ -253,10 +271,41 @@ int create_temporary_beside(const std::string& target, unsigned mode, std::strin
 }
 
 int create_temporary_in(const target_folder& folder, unsigned mode, std::string* name) {
-  const long n = ::fpathconf(folder.fd, _PC_NAME_MAX);
-  return create_exclusive(folder.fd, {}, "." + folder.name, n > 0 ? static_cast<std::size_t>(n) : NAME_MAX, mode,
-                          name);
+  return create_exclusive(folder.fd, {}, "." + folder.name, longest_name_in(folder), mode, name);
 }
+
+int open_unnamed_in(const target_folder& folder, unsigned mode) {
+  // An unnamed file is named through its entry in /proc (linkat by the
+  // descriptor itself needs a privilege): without /proc none is made.
+  static const bool nameable = ::access("/proc/self/fd", X_OK) == 0;
+  if (!nameable) {
+    errno = EOPNOTSUPP;
+    return -1;
+  }
+  return ::openat(folder.fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode & 0777);
+}
+
+namespace {
+
+// Gives the unnamed file fd the name `name` in the open folder dirfd,
+// refusing an existing entry: 0, or the error number (EEXIST: taken).
+int link_unnamed_at(int fd, int dirfd, const std::string& name) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  return ::linkat(AT_FDCWD, self.c_str(), dirfd, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+}
+
+// Gives the permissions of a save of the folder's target to the new file
+// fd: exactly mode, or for mode < 0 those of a file that is replaced.
+void give_save_permissions(int fd, const target_folder& folder, int mode) {
+  if (mode >= 0) {
+    ::fchmod(fd, static_cast<mode_t>(mode & 07777));
+    return;
+  }
+  struct stat st{};
+  if (::fstatat(folder.fd, folder.name.c_str(), &st, 0) == 0) ::fchmod(fd, st.st_mode & 07777);
+}
+
+}  // namespace
 
 folder_opener& this_thread_folder_opener() {
   thread_local folder_opener opener;
@@ -341,13 +390,29 @@ int open_temporary_for(const target_folder& folder, const std::string& path, int
     set_error(error, "Could not create a temporary file beside " + path + ": " + std::strerror(errno));
     return -1;
   }
-  if (mode >= 0) {
-    ::fchmod(fd, static_cast<mode_t>(mode & 07777));
-  } else {
-    struct stat st{};
-    if (::fstatat(folder.fd, folder.name.c_str(), &st, 0) == 0) ::fchmod(fd, st.st_mode & 07777);
-  }
+  give_save_permissions(fd, folder, mode);
   return fd;
+}
+
+int open_unnamed_for(const target_folder& folder, int mode) {
+  const int fd = open_unnamed_in(folder, mode < 0 ? 0644 : static_cast<unsigned>(mode & 0777));
+  if (fd >= 0) give_save_permissions(fd, folder, mode);
+  return fd;
+}
+
+bool rename_unnamed_in(int fd, const target_folder& folder, const std::string& path, std::string* error,
+                       bool flush_folder) {
+  std::string temporary;
+  const int linked = take_fresh_temporary_name("." + folder.name, longest_name_in(folder), &temporary,
+                                               [&](const std::string& tried) {
+                                                 errno = link_unnamed_at(fd, folder.fd, tried);
+                                                 return errno == 0 ? 0 : -1;
+                                               });
+  if (linked != 0) {
+    set_error(error, "Could not replace " + path + ": " + std::strerror(errno));
+    return false;
+  }
+  return rename_in_folder(folder, temporary, path, error, flush_folder);
 }
 
 namespace {
@@ -423,9 +488,31 @@ new_file_outcome write_temporary_through(
   return new_file_outcome::saved;
 }
 
+// The content of path in a complete unnamed file of its folder, flushed to
+// disk and left open in *fd: saved, no_temporary (nothing said) where the
+// folder cannot have unnamed files, or not_written with *error set.
+new_file_outcome write_unnamed(const target_folder& folder, const std::string& path, const void* data,
+                               std::size_t size, int mode, int* fd, std::string* error) {
+  *fd = open_unnamed_for(folder, mode);
+  if (*fd < 0) return new_file_outcome::no_temporary;
+  if (write_all_at(*fd, data, size, 0) && ::fsync(*fd) == 0) return new_file_outcome::saved;
+  set_error(error, "Could not write " + path + ": " + std::strerror(errno));
+  ::close(*fd);
+  *fd = -1;
+  return new_file_outcome::not_written;
+}
+
 bool save_atomically(const std::string& path, const void* data, std::size_t size, int mode, std::string* error) {
   target_folder folder;
   if (!open_folder_of_target(path, folder, error)) return false;
+  int fd = -1;
+  const new_file_outcome unnamed = write_unnamed(folder, path, data, size, mode, &fd, error);
+  if (unnamed == new_file_outcome::saved) {
+    const bool named = rename_unnamed_in(fd, folder, path, error);
+    ::close(fd);
+    return named;
+  }
+  if (unnamed != new_file_outcome::no_temporary) return false;
   std::string tmp;
   if (write_temporary(folder, path, data, size, mode, &tmp, error) != new_file_outcome::saved) return false;
   return rename_in_folder(folder, tmp, path, error);
@@ -477,6 +564,13 @@ new_file_outcome name_new_file_in(const target_folder& folder, const std::string
   return naming_outcome(e, path, error);
 }
 
+new_file_outcome name_unnamed_in(int fd, const target_folder& folder, const std::string& path, std::string* error,
+                                 bool flush_folder) {
+  const int e = link_unnamed_at(fd, folder.fd, folder.name);
+  if (e == 0 && flush_folder) ::fsync(folder.fd);
+  return naming_outcome(e, path, error);
+}
+
 new_file_outcome name_new_file(const std::string& temporary, const std::string& target, std::string* error,
                                bool flush_folder) {
   const int e = rename_unless_taken(temporary, target);
@@ -492,6 +586,14 @@ new_file_outcome save_new_file_atomically(const std::string& path, const void* d
                                           std::string* error) {
   target_folder folder;
   if (!open_folder_of_target(path, folder, error)) return new_file_outcome::no_temporary;
+  int fd = -1;
+  const new_file_outcome unnamed = write_unnamed(folder, path, data, size, -1, &fd, error);
+  if (unnamed == new_file_outcome::saved) {
+    const new_file_outcome named = name_unnamed_in(fd, folder, path, error);
+    ::close(fd);
+    return named;
+  }
+  if (unnamed != new_file_outcome::no_temporary) return unnamed;
   std::string tmp;
   const new_file_outcome written = write_temporary(folder, path, data, size, -1, &tmp, error);
   return written == new_file_outcome::saved ? name_new_file_in(folder, tmp, path, error) : written;

@@ -1,9 +1,10 @@
 #pragma once
 // Whole-file reading and the atomic save every writer of the system uses:
-// the new content goes to an exclusively created temporary file in the
-// target's folder, is flushed to disk and renamed over the target, so a
-// failed save leaves the old file as it was; or, for files that must never
-// be replaced, given its name only where none bears it.
+// the new content goes to a temporary file in the target's folder (an
+// unnamed one where the file system has them, else one created exclusively
+// under a hidden name), is flushed to disk and renamed over the target, so
+// a failed save leaves the old file as it was; or, for files that must
+// never be replaced, given its name only where none bears it.
 
 #include <cstdint>
 #include <functional>
@@ -162,6 +163,28 @@ int create_temporary_in(const target_folder& folder, unsigned mode, std::string*
 // folder in *temporary, or -1 with *error set when none could be made.
 int open_temporary_for(const target_folder& folder, const std::string& path, int mode, std::string* temporary,
                        std::string* error = nullptr);
+// An unnamed temporary file of the open folder (O_TMPFILE) with the
+// permission bits mode (less the umask): it gets its name only once it is
+// complete and on disk, and vanishes when it is closed without one. Making
+// it holds no lock of the folder (a named file is made while the folder is
+// locked for everyone who adds names to it), and its flush writes no entry
+// of the folder. -1 with errno set where the folder's file system has no
+// unnamed files or a name could not be given to one later (no /proc).
+int open_unnamed_in(const target_folder& folder, unsigned mode);
+// The unnamed file of a save of path, with the permissions as
+// open_temporary_for gives them; -1 with errno set where none can be made
+// (the caller then makes a named temporary file).
+int open_unnamed_for(const target_folder& folder, int mode);
+// Give a complete unnamed file of folder, already flushed to disk, the name
+// of the save's target: replacing what bears it (through a hidden name and
+// a rename), or only where no entry bears it (in one refusing link). They
+// flush the folder unless flush_folder is false and leave fd open; on
+// failure the target is untouched and *error says why.
+bool rename_unnamed_in(int fd, const target_folder& folder, const std::string& path, std::string* error = nullptr,
+                       bool flush_folder = true);
+new_file_outcome name_unnamed_in(int fd, const target_folder& folder, const std::string& path,
+                                 std::string* error = nullptr, bool flush_folder = true);
+
 // rename_into_place and name_new_file within an open folder, for a
 // temporary file of that folder (its name there) and the target path.
 bool rename_in_folder(const target_folder& folder, const std::string& temporary, const std::string& path,

@@ -1,9 +1,11 @@
 #include "core/flush_workers.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <utility>
 
 struct flush_workers::request {
   std::vector<int> fds;
@@ -14,7 +16,8 @@ struct flush_workers::request {
   std::condition_variable done;
 };
 
-flush_workers::flush_workers(std::size_t threads) {
+flush_workers::flush_workers(std::size_t threads, std::function<int(int fd)> flush) : flush_(std::move(flush)) {
+  if (!flush_) flush_ = [](int fd) { return ::fsync(fd) == 0 ? 0 : errno; };
   for (std::size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { run(); });
 }
 
@@ -27,10 +30,40 @@ flush_workers::~flush_workers() {
   for (auto& t : threads_) t.join();
 }
 
+int flush_workers::flush_together(int fd) {
+  struct stat st{};
+  if (::fstat(fd, &st) != 0) return flush_(fd);
+  const std::pair<dev_t, ino_t> id{st.st_dev, st.st_ino};
+  std::unique_lock<std::mutex> lock(flushes_mutex_);
+  file_flushes& f = flushes_[id];  // a map's elements stay where they are
+  ++f.askers;
+  // What this request is to put on disk was changed before now: a flush
+  // under way may have begun before, the next one begins after.
+  const std::uint64_t wanted = f.started + 1;
+  while (f.ended < wanted) {
+    if (f.running) {
+      flush_ended_.wait(lock);
+      continue;
+    }
+    f.running = true;
+    const std::uint64_t number = ++f.started;
+    lock.unlock();
+    const int result = flush_(fd);
+    lock.lock();
+    f.running = false;
+    f.ended = number;
+    f.result = result;
+    flush_ended_.notify_all();
+  }
+  const int result = f.result;
+  if (--f.askers == 0) flushes_.erase(id);
+  return result;
+}
+
 bool flush_workers::flush_next(request& r) {
   const std::size_t i = r.next.fetch_add(1);
   if (i >= r.fds.size()) return false;
-  r.results[i] = ::fsync(r.fds[i]) == 0 ? 0 : errno;
+  r.results[i] = flush_together(r.fds[i]);
   {
     std::lock_guard<std::mutex> lock(r.done_mutex);
     ++r.ended;

@@ -10,18 +10,34 @@
 // The thread that asks flushes too: it takes the flushes of its own request
 // that no worker has taken yet, so that a request never waits behind the
 // requests of other threads for longer than its flushes one by one take.
+//
+// Flushes of one file or folder asked for by several threads at once are
+// made together: a flush that starts after a request was made puts what was
+// changed before on disk, so a request waits for the flush under way to end
+// and is then served by the next one, which it or another waiting request
+// starts for all of them. Writers that add names to the same folders (the
+// station's filing lanes) then flush each folder about once per round
+// instead of once each, one after the other, as the file system makes
+// flushes of one folder wait for each other.
+
+#include <sys/types.h>
 
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
+#include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 class flush_workers {
  public:
-  explicit flush_workers(std::size_t threads);
+  // flush: how one descriptor is flushed (0 or an errno); empty: fsync.
+  explicit flush_workers(std::size_t threads, std::function<int(int fd)> flush = {});
   // Waits for the flushes under way; the workers end.
   ~flush_workers();
   flush_workers(const flush_workers&) = delete;
@@ -35,7 +51,23 @@ class flush_workers {
   struct request;
   void run();
   // Flushes the next descriptor of r not taken yet; false when none is left.
-  static bool flush_next(request& r);
+  bool flush_next(request& r);
+  // fsync of fd, made together with the flushes of the same file that other
+  // requests ask for meanwhile: 0 or the errno of the flush that served it.
+  int flush_together(int fd);
+
+  // The flushes of one file (by device and inode) asked for at the moment.
+  struct file_flushes {
+    std::uint64_t started = 0;  // flushes started so far
+    std::uint64_t ended = 0;    // the number of the last one that ended
+    bool running = false;
+    int result = 0;             // of the last one that ended
+    std::size_t askers = 0;     // requests waiting for one
+  };
+  std::function<int(int fd)> flush_;
+  std::mutex flushes_mutex_;
+  std::condition_variable flush_ended_;
+  std::map<std::pair<dev_t, ino_t>, file_flushes> flushes_;
 
   std::mutex mutex_;
   std::condition_variable work_;

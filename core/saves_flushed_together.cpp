@@ -15,22 +15,29 @@
 
 namespace fs = std::filesystem;
 
-// One file of the group: written into a temporary file of its opened folder,
-// or copied into a temporary file named by its path.
+// One file of the group: written or copied into an unnamed file of its
+// opened folder, or where the folder cannot have one into a temporary file
+// of that folder (written) or named by its path (copied).
 struct saves_flushed_together::file {
   std::string path;
-  target_folder folder;    // written files: their opened folder
-  bool copied = false;     // copies: temporary is a path
-  std::string temporary;   // empty once named, dropped or failed
-  int fd = -1;             // written files: open until flushed
+  target_folder folder;    // its opened folder (not for copies into a named temporary file)
+  bool unnamed = false;    // the content is in the unnamed file fd until it is named
+  bool copied = false;     // copies into a named temporary file: temporary is a path
+  std::string temporary;   // a named temporary file; empty once named, dropped or failed
+  int fd = -1;             // open until flushed; an unnamed file until named
   bool flushed = false;
   std::string error;       // why it failed; told when it is named
 
-  ~file() {
+  ~file() { remove_temporary(); }
+  // Whether the content waits for its name.
+  bool waiting() const { return unnamed ? fd >= 0 : !temporary.empty(); }
+  void close_descriptor() {
     if (fd >= 0) ::close(fd);
-    remove_temporary();
+    fd = -1;
   }
+  // The content is dropped: an unnamed file goes with its descriptor.
   void remove_temporary() {
+    close_descriptor();
     if (temporary.empty()) return;
     if (copied)
       ::unlink(temporary.c_str());
@@ -40,8 +47,6 @@ struct saves_flushed_together::file {
   }
   void fail(const std::string& why) {
     if (error.empty()) error = why;
-    if (fd >= 0) ::close(fd);
-    fd = -1;
     remove_temporary();
   }
 };
@@ -58,7 +63,9 @@ saves_flushed_together::entry saves_flushed_together::write(const std::string& p
   if (!open_folder_of_target(path, f->folder, &error)) {
     f->error = error;
   } else {
-    f->fd = open_temporary_for(f->folder, path, -1, &f->temporary, &error);
+    f->fd = open_unnamed_for(f->folder, -1);
+    f->unnamed = f->fd >= 0;
+    if (!f->unnamed) f->fd = open_temporary_for(f->folder, path, -1, &f->temporary, &error);
     if (f->fd < 0) {
       f->temporary.clear();
       f->error = error;
@@ -77,11 +84,22 @@ saves_flushed_together::entry saves_flushed_together::copy(const std::string& so
                                                             copy_options options) {
   auto f = std::make_unique<file>();
   f->path = path;
-  f->copied = true;
   options.flush = false;
   std::string error;
-  f->temporary = copy_to_temporary_file(source, path, options, &error);
-  if (f->temporary.empty()) f->error = error;
+  bool no_unnamed_file = true;
+  if (open_folder_of_target(path, f->folder, &error)) {
+    f->fd = copy_to_unnamed_file(source, f->folder, path, options, &error, &no_unnamed_file);
+    f->unnamed = f->fd >= 0;
+    if (!f->unnamed && !no_unnamed_file) f->error = error;
+  } else {
+    no_unnamed_file = false;
+    f->error = error;
+  }
+  if (no_unnamed_file) {
+    f->copied = true;
+    f->temporary = copy_to_temporary_file(source, path, options, &error);
+    if (f->temporary.empty()) f->error = error;
+  }
   files_.push_back(std::move(f));
   return files_.size() - 1;
 }
@@ -92,8 +110,10 @@ int saves_flushed_together::descriptor_to_flush(file& f) {
 }
 
 bool saves_flushed_together::flushed(file& f, int e) {
-  if (f.fd >= 0 && ::close(f.fd) != 0 && e == 0) e = errno;
-  f.fd = -1;
+  if (!f.unnamed) {
+    if (f.fd >= 0 && ::close(f.fd) != 0 && e == 0) e = errno;
+    f.fd = -1;
+  }
   if (e != 0) {
     f.fail("Could not write " + f.path + ": " + std::strerror(e));
     return false;
@@ -103,7 +123,7 @@ bool saves_flushed_together::flushed(file& f, int e) {
 }
 
 bool saves_flushed_together::flush_one(file& f) {
-  if (f.flushed || f.temporary.empty()) return f.error.empty() && !f.temporary.empty();
+  if (f.flushed || !f.waiting()) return f.error.empty() && f.waiting();
   const int fd = descriptor_to_flush(f);
   return flushed(f, fd < 0 ? errno : (::fsync(fd) == 0 ? 0 : errno));
 }
@@ -131,7 +151,7 @@ void saves_flushed_together::flush() {
   std::vector<file*> waiting;
   std::vector<int> fds;
   for (auto& f : files_) {
-    if (f->flushed || f->temporary.empty()) continue;
+    if (f->flushed || !f->waiting()) continue;
     if (descriptor_to_flush(*f) < 0) {
       flushed(*f, errno);
       continue;
@@ -156,9 +176,15 @@ bool saves_flushed_together::replace(entry e, std::string* error) {
     set_error(error, f.error.empty() ? "Could not write " + f.path : f.error);
     return false;
   }
-  const std::string temporary = std::exchange(f.temporary, {});
-  const bool named = f.copied ? rename_into_place(temporary, f.path, error, false)
-                              : rename_in_folder(f.folder, temporary, f.path, error, false);
+  bool named = false;
+  if (f.unnamed) {
+    named = rename_unnamed_in(f.fd, f.folder, f.path, error, false);
+    f.close_descriptor();
+  } else {
+    const std::string temporary = std::exchange(f.temporary, {});
+    named = f.copied ? rename_into_place(temporary, f.path, error, false)
+                     : rename_in_folder(f.folder, temporary, f.path, error, false);
+  }
   if (named) changed(f);
   return named;
 }
@@ -169,19 +195,20 @@ new_file_outcome saves_flushed_together::name_new(entry e, std::string* error) {
     set_error(error, f.error.empty() ? "Could not write " + f.path : f.error);
     return new_file_outcome::not_written;
   }
-  const std::string temporary = std::exchange(f.temporary, {});
-  const new_file_outcome named = f.copied ? name_new_file(temporary, f.path, error, false)
-                                          : name_new_file_in(f.folder, temporary, f.path, error, false);
+  new_file_outcome named = new_file_outcome::not_written;
+  if (f.unnamed) {
+    named = name_unnamed_in(f.fd, f.folder, f.path, error, false);
+    f.close_descriptor();
+  } else {
+    const std::string temporary = std::exchange(f.temporary, {});
+    named = f.copied ? name_new_file(temporary, f.path, error, false)
+                     : name_new_file_in(f.folder, temporary, f.path, error, false);
+  }
   if (named == new_file_outcome::saved) changed(f);
   return named;
 }
 
-void saves_flushed_together::drop(entry e) {
-  file& f = at(e);
-  if (f.fd >= 0) ::close(f.fd);
-  f.fd = -1;
-  f.remove_temporary();
-}
+void saves_flushed_together::drop(entry e) { at(e).remove_temporary(); }
 
 void saves_flushed_together::changed_folder_of(const std::string& path) {
   fs::path dir = fs::path(path).parent_path();

@@ -2,7 +2,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -88,6 +93,75 @@ TEST_F(FlushWorkers, ThreadsAskingAtOnceGetTheirOwnOutcomes) {
     });
   for (auto& t : askers) t.join();
   EXPECT_EQ(wrong, std::vector<int>(8, 0));
+}
+
+// Flushes of one file asked for while one is under way wait for it and are
+// then served together by one flush that begins after they asked: never by
+// the one that was under way (it may have begun before their changes), and
+// not by one flush each.
+TEST_F(FlushWorkers, FlushesOfOneFileAskedForMeanwhileAreMadeTogetherAfterTheOneUnderWay) {
+  const int folder = open_folder();
+  std::mutex m;
+  std::condition_variable cv;
+  bool first_may_end = false;
+  std::atomic<int> clock{0};
+  struct flush_made {
+    int began, ended;
+  };
+  std::vector<flush_made> made;
+  auto flush = [&](int fd) {
+    const int began = ++clock;
+    std::unique_lock<std::mutex> lock(m);
+    if (made.empty() && !first_may_end) {
+      made.push_back({began, 0});  // the first one, held until the others have asked
+      cv.notify_all();
+      cv.wait(lock, [&] { return first_may_end; });
+      made.front().ended = ++clock;
+    } else {
+      made.push_back({began, ++clock});
+    }
+    return ::fsync(fd) == 0 ? 0 : errno;
+  };
+  flush_workers workers(2, flush);
+  struct ask {
+    int asked = 0, answered = 0;
+    std::vector<int> result;
+  };
+  std::vector<ask> asks(4);
+  auto asker = [&](ask& a) {
+    a.asked = ++clock;
+    a.result = workers.flush_all({folder});
+    a.answered = ++clock;
+  };
+  std::thread first(asker, std::ref(asks[0]));
+  {
+    std::unique_lock<std::mutex> lock(m);
+    cv.wait(lock, [&] { return !made.empty(); });
+  }
+  std::vector<std::thread> others;
+  for (std::size_t i = 1; i < asks.size(); ++i) others.emplace_back(asker, std::ref(asks[i]));
+  while (std::any_of(asks.begin() + 1, asks.end(), [&](const ask& a) { return a.asked == 0; }))
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  {
+    std::lock_guard<std::mutex> lock(m);
+    first_may_end = true;
+  }
+  cv.notify_all();
+  first.join();
+  for (auto& t : others) t.join();
+
+  for (std::size_t i = 0; i < asks.size(); ++i) {
+    SCOPED_TRACE(i);
+    const ask& a = asks[i];
+    EXPECT_EQ(a.result, std::vector<int>{0});
+    // A flush that began after the ask ended before the answer.
+    EXPECT_TRUE(std::any_of(made.begin(), made.end(),
+                            [&](const flush_made& f) { return f.began > a.asked && f.ended < a.answered; }));
+  }
+  // The three that asked meanwhile did not flush one after the other.
+  EXPECT_GE(made.size(), 2u);
+  EXPECT_LT(made.size(), 4u);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -134,6 +135,29 @@ TEST_P(SavesFlushedTogether, NamingWithoutTheFlushFlushesThatFileFirst) {
   saves.flush_folders();
   EXPECT_EQ(read("a/big.txt"), big);
   EXPECT_EQ(entries(), (std::set<std::string>{"a", "a/big.txt", "b"}));
+}
+
+// A writer stopped after its files were written and flushed but before any
+// got its name leaves nothing behind: no file bears a name before it is
+// complete, so there is no temporary file to clear away.
+TEST_P(SavesFlushedTogether, AWriterStoppedBeforeTheNamesLeavesNoFileBehind) {
+  put("a/kept.txt", "old");
+  put("source.dat", "measured");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    auto* saves = new saves_flushed_together(workers());  // never destroyed: the writer is stopped
+    saves->write(path("a/kept.txt"), "new");
+    saves->write(path("b/fresh.txt"), "fresh");
+    saves->copy(path("source.dat"), path("b/copy.dat"), {});
+    saves->flush();
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(read("a/kept.txt"), "old");
+  EXPECT_EQ(entries(), (std::set<std::string>{"a", "a/kept.txt", "b", "source.dat"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Flushes, SavesFlushedTogether, ::testing::Bool(),
