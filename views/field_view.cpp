@@ -91,6 +91,51 @@ void place_graph(std::int32_t offset_y, std::int32_t max_y, double share) {
   d.pixel_offset_y = offset_y + (max_y - d.pixel_maxy) / 2;
 }
 
+// The share of the element's height (the drawing area, on a page of
+// pagewidth x pageheight mm) the graph takes: all of it when its texts stay
+// inside the element, else as little more than the graph's own proportions
+// as keeps them inside (found by halving on a surface that only measures).
+// A graph's letters grow with its height, so a graph stretched to a tall
+// narrow cell got captions, tick labels and legends wider than the room its
+// axes leave them.
+double fitting_height_share(drawing_surface& canvas, plot_on_surface& plotter) {
+  drawing_state& d = drawing();
+  const double least = proportional_height_share(d.pixel_maxx, d.pixel_maxy, d.pagewidth, d.pageheight);
+  if (least >= 1.0) return 1.0;
+  const std::int32_t offset_x = d.pixel_offset_x, max_x = d.pixel_maxx, offset_y = d.pixel_offset_y,
+                     max_y = d.pixel_maxy;
+  const auto fits = [&](double share) {
+    text_bounds_surface probe(canvas);
+    place_graph(offset_y, max_y, share);
+    d.current_dc = &probe;
+    plotter.do_plot(probe);
+    d.current_dc = &canvas;
+    d.pixel_offset_x = offset_x;
+    d.pixel_maxx = max_x;
+    d.pixel_offset_y = offset_y;
+    d.pixel_maxy = max_y;
+    return !probe.any || (probe.left >= offset_x && probe.right <= offset_x + max_x && probe.top >= offset_y &&
+                          probe.bottom <= offset_y + max_y);
+  };
+  if (fits(1.0)) return 1.0;
+  double low = least, high = 1.0;  // at its own proportions the graph is as it was laid out
+  for (int i = 0; i < 6; ++i) {
+    const double mid = 0.5 * (low + high);
+    (fits(mid) ? low : high) = mid;
+  }
+  return low;
+}
+
+// Plots the graph in the drawing area, less tall where its texts would
+// leave the element (see above); answers the share of the height it took.
+double plot_fitted_to_element(drawing_surface& canvas, plot_on_surface& plotter) {
+  drawing_state& d = drawing();
+  const double share = fitting_height_share(canvas, plotter);
+  place_graph(d.pixel_offset_y, d.pixel_maxy, share);
+  plotter.do_plot(canvas);
+  return share;
+}
+
 }  // namespace
 
 field_view::field_view() {
@@ -154,43 +199,12 @@ void field_view::draw(drawing_surface& canvas) {
     const float saved_width = d.pagewidth, saved_height = d.pageheight;
     d.pagewidth = the_field->reasonable_field_width();
     d.pageheight = the_field->reasonable_field_height();
-    if (auto* plotter = dynamic_cast<plot_on_surface*>(the_field); visible && plotter) {
-      height_share_ = fitting_height_share(canvas, *plotter);
-      place_graph(d.pixel_offset_y, d.pixel_maxy, height_share_);
-      plotter->do_plot(canvas);
-    }
+    if (auto* plotter = dynamic_cast<plot_on_surface*>(the_field); visible && plotter)
+      height_share_ = plot_fitted_to_element(canvas, *plotter);
     d.pagewidth = saved_width;
     d.pageheight = saved_height;
   }
   select_pen(1);
-}
-
-double field_view::fitting_height_share(drawing_surface& canvas, plot_on_surface& plotter) {
-  drawing_state& d = drawing();
-  const double least = proportional_height_share(d.pixel_maxx, d.pixel_maxy, d.pagewidth, d.pageheight);
-  if (least >= 1.0) return 1.0;
-  const std::int32_t offset_x = d.pixel_offset_x, max_x = d.pixel_maxx, offset_y = d.pixel_offset_y,
-                     max_y = d.pixel_maxy;
-  const auto fits = [&](double share) {
-    text_bounds_surface probe(canvas);
-    place_graph(offset_y, max_y, share);
-    d.current_dc = &probe;
-    plotter.do_plot(probe);
-    d.current_dc = &canvas;
-    d.pixel_offset_x = offset_x;
-    d.pixel_maxx = max_x;
-    d.pixel_offset_y = offset_y;
-    d.pixel_maxy = max_y;
-    return !probe.any || (probe.left >= offset_x && probe.right <= offset_x + max_x && probe.top >= offset_y &&
-                          probe.bottom <= offset_y + max_y);
-  };
-  if (fits(1.0)) return 1.0;
-  double low = least, high = 1.0;  // at its own proportions the graph is as it was laid out
-  for (int i = 0; i < 6; ++i) {
-    const double mid = 0.5 * (low + high);
-    (fits(mid) ? low : high) = mid;
-  }
-  return low;
 }
 
 void field_view::store_config(object_stream& stream) {
@@ -268,7 +282,7 @@ void multiple_spectra_view::draw(drawing_surface& canvas) {
   if (display_blocked) return;
   set_plot_area_of_element(canvas, *this);
   drawing().paint_mode = 10;
-  the_collector_object->do_plot(canvas);
+  plot_fitted_to_element(canvas, *the_collector_object);
   select_pen(1);
 }
 

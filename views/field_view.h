@@ -33,21 +33,18 @@ class field_view : public generic_view, public plot_element_role {
   void modify_plot(int action) override;
 
  private:
-  // The share of the element's height the graph takes: all of it when its
-  // texts stay inside the element, else as little more than the graph's own
-  // proportions as keeps them inside (found by halving on a surface that
-  // only measures). A graph's letters grow with its height, so a graph
-  // stretched to a tall narrow cell got captions and tick labels wider than
-  // the room its axes leave them.
-  double fitting_height_share(drawing_surface& canvas, plot_on_surface& plotter);
-  double height_share_ = 1.0;  // of the last drawing, for the cursor
+  // The share of the element's height the graph took in the last drawing
+  // (less than all of it where its texts would leave a narrow cell), for
+  // the cursor.
+  double height_share_ = 1.0;
 };
 
 class Tcollector_main;
 
 // The multiple spectra view: a spectra collector owned by the element and
-// plotted in its rectangle. Stored after the element base as the
-// collector's own data.
+// plotted in its rectangle, less tall where its texts (captions, tick
+// labels, legend) would leave a narrow cell, as a field view's graph.
+// Stored after the element base as the collector's own data.
 class multiple_spectra_view : public generic_view, public plot_element_role {
  public:
   multiple_spectra_view();
