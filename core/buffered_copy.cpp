@@ -111,8 +111,8 @@ int open_source(const std::string& source, bool refuse_links, struct stat& st, s
 
 // Copies the whole file in (of the status st) into out through the buffer,
 // keeping its holes, and flushes it (or with flush false starts its writing
-// to disk); false with errno set.
-bool copy_contents(int in, const struct stat& st, int out, bool keep_times, bool flush) {
+// to disk, unless start_writing is false too); false with errno set.
+bool copy_contents(int in, const struct stat& st, int out, bool keep_times, bool flush, bool start_writing = true) {
   const off_t size = st.st_size;
   // As large as the file, up to 1 MiB: a small file is not copied through
   // a buffer whose making (and unmapping) costs more than the copy.
@@ -136,7 +136,7 @@ bool copy_contents(int in, const struct stat& st, int out, bool keep_times, bool
   }
   if (flush)
     ok = ok && ::fsync(out) == 0;
-  else if (ok)
+  else if (ok && start_writing)
     ::sync_file_range(out, 0, 0, SYNC_FILE_RANGE_WRITE);
   return ok;
 }
@@ -180,24 +180,12 @@ std::string copy_to_temporary_file(const std::string& source, const std::string&
   return temp;
 }
 
-int copy_to_unnamed_file(const std::string& source, const target_folder& folder, const std::string& target,
-                         const copy_options& options, std::string* error, bool* no_unnamed_file) {
-  *no_unnamed_file = false;
-  struct stat st{};
-  fd_guard in(open_source(source, options.refuse_links, st, error));
-  if (in.get() < 0) return -1;
-  fd_guard out(open_unnamed_for(folder, options.permissions == copy_permissions::of_source
-                                            ? static_cast<int>(st.st_mode & 0777)
-                                            : -1));
-  if (out.get() < 0) {
-    *no_unnamed_file = true;
-    return -1;
-  }
-  if (!copy_contents(in.get(), st, out.get(), options.keep_times, options.flush)) {
-    set_error(error, "Could not copy " + source + " to " + target + ": " + std::strerror(errno));
-    return -1;
-  }
-  return out.release();
+int open_copy_source(const std::string& source, bool refuse_links, struct stat& st, std::string* error) {
+  return open_source(source, refuse_links, st, error);
+}
+
+bool copy_file_contents(int in, const struct stat& st, int out, bool keep_times) {
+  return copy_contents(in, st, out, keep_times, false, false);
 }
 
 new_file_outcome copy_to_new_file(const std::string& source, const std::string& target, std::string* error) {

@@ -7,6 +7,8 @@
 
 #include "core/file_io.h"
 
+struct stat;
+
 // How the temporary copy is named.
 enum class temporary_copy_name {
   numbered_in_folder,    // a new temporary file of the target's folder (core/folders.h, temporary_filename)
@@ -42,12 +44,14 @@ struct copy_options {
 std::string copy_to_temporary_file(const std::string& source, const std::string& target, const copy_options& options,
                                    std::string* error = nullptr);
 
-// The same copy into an unnamed file of the open folder of target
-// (core/file_io.h, open_unnamed_in), which the caller names: its open
-// descriptor, or -1 with *error set; -1 with *no_unnamed_file set (and
-// nothing said) where the folder cannot have unnamed files.
-int copy_to_unnamed_file(const std::string& source, const target_folder& folder, const std::string& target,
-                         const copy_options& options, std::string* error, bool* no_unnamed_file);
+// The two halves of such a copy, for writers that open the source on their
+// own thread (its checked reads, core/file_access.h) and copy elsewhere:
+// the source opened for copying (refused as above; with refuse_links a
+// symbolic link is refused too) with its status in st, or -1 with *error
+// set; and the copy of the whole open source into out, keeping its holes
+// and with keep_times the source's times, not flushed; false with errno set.
+int open_copy_source(const std::string& source, bool refuse_links, struct stat& st, std::string* error = nullptr);
+bool copy_file_contents(int in, const struct stat& st, int out, bool keep_times);
 // Renames from to to in one step unless an entry of that name exists; a
 // link or other special file is moved as itself, never followed. 0, or the
 // error number (EEXIST: the name is taken, EXDEV: another file system).

@@ -5,12 +5,12 @@
 
 #include <atomic>
 #include <cerrno>
+#include <functional>
 #include <utility>
 
 struct flush_workers::request {
-  std::vector<int> fds;
-  std::vector<int> results;
-  std::atomic<std::size_t> next{0};  // the next descriptor to take
+  std::vector<std::function<void(flush_workers&)>> jobs;
+  std::atomic<std::size_t> next{0};  // the next job to take
   std::size_t ended = 0;             // under done_mutex
   std::mutex done_mutex;
   std::condition_variable done;
@@ -30,7 +30,7 @@ flush_workers::~flush_workers() {
   for (auto& t : threads_) t.join();
 }
 
-int flush_workers::flush_together(int fd) {
+int flush_workers::flush(int fd) {
   struct stat st{};
   if (::fstat(fd, &st) != 0) return flush_(fd);
   const std::pair<dev_t, ino_t> id{st.st_dev, st.st_ino};
@@ -60,10 +60,10 @@ int flush_workers::flush_together(int fd) {
   return result;
 }
 
-bool flush_workers::flush_next(request& r) {
+bool flush_workers::run_next(request& r) {
   const std::size_t i = r.next.fetch_add(1);
-  if (i >= r.fds.size()) return false;
-  r.results[i] = flush_together(r.fds[i]);
+  if (i >= r.jobs.size()) return false;
+  r.jobs[i](*this);
   {
     std::lock_guard<std::mutex> lock(r.done_mutex);
     ++r.ended;
@@ -83,28 +83,36 @@ void flush_workers::run() {
       requests_.pop_front();
     }
     // Beside the asking thread and the other workers that took it.
-    while (flush_next(*r)) {
+    while (run_next(*r)) {
     }
   }
 }
 
-std::vector<int> flush_workers::flush_all(const std::vector<int>& fds) {
+void flush_workers::run_side_by_side(std::vector<std::function<void(flush_workers&)>> jobs) {
   auto r = std::make_shared<request>();
-  r->fds = fds;
-  r->results.assign(fds.size(), 0);
-  if (fds.size() > 1 && !threads_.empty()) {
+  r->jobs = std::move(jobs);
+  const std::size_t n = r->jobs.size();
+  if (n > 1 && !threads_.empty()) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      // Once for every descriptor beyond the one the asking thread takes,
-      // so that as many workers take it at once (an entry whose request has
-      // ended meanwhile is passed over).
-      for (std::size_t i = 1; i < fds.size() && i <= threads_.size(); ++i) requests_.push_back(r);
+      // Once for every job beyond the one the asking thread takes, so that
+      // as many workers take it at once (an entry whose request has ended
+      // meanwhile is passed over).
+      for (std::size_t i = 1; i < n && i <= threads_.size(); ++i) requests_.push_back(r);
     }
     work_.notify_all();
   }
-  while (flush_next(*r)) {
+  while (run_next(*r)) {
   }
   std::unique_lock<std::mutex> lock(r->done_mutex);
-  r->done.wait(lock, [&] { return r->ended == r->fds.size(); });
-  return r->results;
+  r->done.wait(lock, [&] { return r->ended == n; });
+}
+
+std::vector<int> flush_workers::flush_all(const std::vector<int>& fds) {
+  std::vector<int> results(fds.size(), 0);
+  std::vector<std::function<void(flush_workers&)>> jobs;
+  for (std::size_t i = 0; i < fds.size(); ++i)
+    jobs.push_back([&results, &fds, i](flush_workers& w) { results[i] = w.flush(fds[i]); });
+  run_side_by_side(std::move(jobs));
+  return results;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Threads that flush open files and folders to disk side by side, for a
-// writer that must have several of them on disk before it goes on. A disk
+// writer that must have several of them on disk before it goes on (and that
+// may hand them other jobs of that kind, such as making the files first). A disk
 // (and the virtual disk of a guest machine) serves flushes that are issued
 // together in much less than the sum of their times, while a thread that
 // issues them in turn waits for each; writers on several threads that share
@@ -46,15 +47,21 @@ class flush_workers {
   // fsync of every descriptor, side by side; returns when all have ended.
   // Element i of the result is 0 or the errno with which fds[i] failed.
   std::vector<int> flush_all(const std::vector<int>& fds);
+  // Runs the jobs side by side (the asking thread takes its part) and
+  // returns when all have ended; a job gets the workers for its flushes. A
+  // job must not throw, and it runs on another thread than the caller's:
+  // what the caller's thread holds (a guard of checked writes) does not hold
+  // there.
+  void run_side_by_side(std::vector<std::function<void(flush_workers&)>> jobs);
+  // fsync of fd, made together with the flushes of the same file that other
+  // requests ask for meanwhile: 0 or the errno of the flush that served it.
+  int flush(int fd);
 
  private:
   struct request;
   void run();
-  // Flushes the next descriptor of r not taken yet; false when none is left.
-  bool flush_next(request& r);
-  // fsync of fd, made together with the flushes of the same file that other
-  // requests ask for meanwhile: 0 or the errno of the flush that served it.
-  int flush_together(int fd);
+  // Runs the next job of r not taken yet; false when none is left.
+  bool run_next(request& r);
 
   // The flushes of one file (by device and inode) asked for at the moment.
   struct file_flushes {

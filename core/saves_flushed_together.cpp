@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <utility>
 
 #include "core/error_text.h"
@@ -15,39 +16,74 @@
 
 namespace fs = std::filesystem;
 
-// One file of the group: written or copied into an unnamed file of its
-// opened folder, or where the folder cannot have one into a temporary file
-// of that folder (written) or named by its path (copied).
+// One file of the group. write() and copy() open its folder (and a copy's
+// source) on the caller's thread, where its checked writes and reads hold;
+// the file itself is made in that folder and filled when the group is
+// flushed, side by side with the others (or when it is named first): an
+// unnamed file, or where the folder cannot have one a temporary file of the
+// folder under a hidden name.
 struct saves_flushed_together::file {
   std::string path;
-  target_folder folder;    // its opened folder (not for copies into a named temporary file)
+  target_folder folder;    // its opened folder
   bool unnamed = false;    // the content is in the unnamed file fd until it is named
-  bool copied = false;     // copies into a named temporary file: temporary is a path
   std::string temporary;   // a named temporary file; empty once named, dropped or failed
-  int fd = -1;             // open until flushed; an unnamed file until named
+  int fd = -1;             // the made file: open until flushed; an unnamed file until named
   bool flushed = false;
   std::string error;       // why it failed; told when it is named
+  // What is still to be made: the bytes written, or a copy's open source.
+  bool to_make = false;
+  std::string bytes;
+  int source = -1;
+  std::string source_path;
+  struct stat source_status{};
+  copy_options options;
 
   ~file() { remove_temporary(); }
   // Whether the content waits for its name.
-  bool waiting() const { return unnamed ? fd >= 0 : !temporary.empty(); }
+  bool waiting() const { return to_make || (unnamed ? fd >= 0 : !temporary.empty()); }
   void close_descriptor() {
     if (fd >= 0) ::close(fd);
     fd = -1;
   }
   // The content is dropped: an unnamed file goes with its descriptor.
   void remove_temporary() {
+    to_make = false;
+    bytes.clear();
+    if (source >= 0) ::close(source);
+    source = -1;
     close_descriptor();
     if (temporary.empty()) return;
-    if (copied)
-      ::unlink(temporary.c_str());
-    else
-      ::unlinkat(folder.fd, temporary.c_str(), 0);
+    ::unlinkat(folder.fd, temporary.c_str(), 0);
     temporary.clear();
   }
   void fail(const std::string& why) {
     if (error.empty()) error = why;
     remove_temporary();
+  }
+  // Makes the file and fills it (on any thread: it uses only what is open).
+  void make() {
+    if (!to_make) return;
+    to_make = false;
+    const bool copied = source >= 0;
+    const int mode = copied && options.permissions == copy_permissions::of_source
+                         ? static_cast<int>(source_status.st_mode & 0777)
+                         : -1;
+    fd = open_unnamed_for(folder, mode);
+    unnamed = fd >= 0;
+    std::string why;
+    if (!unnamed) fd = open_temporary_for(folder, path, mode, &temporary, &why);
+    if (fd < 0) {
+      temporary.clear();
+      fail(why);
+      return;
+    }
+    const bool ok = copied ? copy_file_contents(source, source_status, fd, options.keep_times)
+                           : write_all_at(fd, bytes.data(), bytes.size(), 0);
+    if (!ok) fail((copied ? "Could not copy " + source_path + " to " : "Could not write ") + path + ": " + std::strerror(errno));
+    bytes.clear();
+    bytes.shrink_to_fit();
+    if (source >= 0) ::close(source);
+    source = -1;
   }
 };
 
@@ -63,18 +99,8 @@ saves_flushed_together::entry saves_flushed_together::write(const std::string& p
   if (!open_folder_of_target(path, f->folder, &error)) {
     f->error = error;
   } else {
-    f->fd = open_unnamed_for(f->folder, -1);
-    f->unnamed = f->fd >= 0;
-    if (!f->unnamed) f->fd = open_temporary_for(f->folder, path, -1, &f->temporary, &error);
-    if (f->fd < 0) {
-      f->temporary.clear();
-      f->error = error;
-    } else if (!write_all_at(f->fd, bytes.data(), bytes.size(), 0)) {
-      f->fail("Could not write " + path + ": " + std::strerror(errno));
-    } else {
-      // Started now, so that the flush of all of them waits for the disk once.
-      ::sync_file_range(f->fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-    }
+    f->bytes.assign(bytes.data(), bytes.size());
+    f->to_make = true;
   }
   files_.push_back(std::move(f));
   return files_.size() - 1;
@@ -84,29 +110,20 @@ saves_flushed_together::entry saves_flushed_together::copy(const std::string& so
                                                             copy_options options) {
   auto f = std::make_unique<file>();
   f->path = path;
-  options.flush = false;
+  f->options = options;
   std::string error;
-  bool no_unnamed_file = true;
-  if (open_folder_of_target(path, f->folder, &error)) {
-    f->fd = copy_to_unnamed_file(source, f->folder, path, options, &error, &no_unnamed_file);
-    f->unnamed = f->fd >= 0;
-    if (!f->unnamed && !no_unnamed_file) f->error = error;
-  } else {
-    no_unnamed_file = false;
+  if (!open_folder_of_target(path, f->folder, &error)) {
     f->error = error;
-  }
-  if (no_unnamed_file) {
-    f->copied = true;
-    f->temporary = copy_to_temporary_file(source, path, options, &error);
-    if (f->temporary.empty()) f->error = error;
+  } else {
+    f->source_path = source;
+    f->source = open_copy_source(source, options.refuse_links, f->source_status, &error);
+    if (f->source < 0)
+      f->error = error;
+    else
+      f->to_make = true;
   }
   files_.push_back(std::move(f));
   return files_.size() - 1;
-}
-
-int saves_flushed_together::descriptor_to_flush(file& f) {
-  if (f.fd < 0) f.fd = ::open(f.temporary.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  return f.fd;
 }
 
 bool saves_flushed_together::flushed(file& f, int e) {
@@ -122,51 +139,51 @@ bool saves_flushed_together::flushed(file& f, int e) {
   return true;
 }
 
+void saves_flushed_together::make_and_flush(file& f, flush_workers* workers) {
+  f.make();
+  if (f.flushed || !f.waiting()) return;
+  if (f.fd < 0) {
+    flushed(f, EBADF);
+    return;
+  }
+  flushed(f, workers ? workers->flush(f.fd) : (::fsync(f.fd) == 0 ? 0 : errno));
+}
+
 bool saves_flushed_together::flush_one(file& f) {
-  if (f.flushed || !f.waiting()) return f.error.empty() && f.waiting();
-  const int fd = descriptor_to_flush(f);
-  return flushed(f, fd < 0 ? errno : (::fsync(fd) == 0 ? 0 : errno));
-}
-
-std::vector<int> saves_flushed_together::flush_descriptors(const std::vector<int>& fds) {
-  if (workers_) return workers_->flush_all(fds);
-  std::vector<int> results;
-  for (const int fd : fds) results.push_back(::fsync(fd) == 0 ? 0 : errno);
-  return results;
-}
-
-std::vector<int> saves_flushed_together::flush_descriptors_and_in_place(std::vector<int> fds) {
-  const std::size_t own = fds.size();
-  for (const auto& [fd, result] : in_place_) fds.push_back(fd);
-  std::vector<int> results = flush_descriptors(fds);
-  for (std::size_t i = 0; i < in_place_.size(); ++i) *in_place_[i].second = results[own + i];
-  in_place_.clear();
-  results.resize(own);
-  return results;
+  if (!f.flushed && f.waiting()) make_and_flush(f, workers_);
+  return f.flushed && f.error.empty() && f.waiting();
 }
 
 void saves_flushed_together::flush_with_next(int fd, int* result) { in_place_.emplace_back(fd, result); }
 
+void saves_flushed_together::flush_in_place(std::vector<std::function<void(flush_workers&)>>& jobs) {
+  for (const auto& [fd, result] : in_place_)
+    jobs.push_back([fd = fd, result = result](flush_workers& w) { *result = w.flush(fd); });
+}
+
+void saves_flushed_together::run(std::vector<std::function<void(flush_workers&)>> jobs) {
+  if (workers_) {
+    workers_->run_side_by_side(std::move(jobs));
+  } else {
+    flush_workers none(0);
+    for (auto& job : jobs) job(none);
+  }
+  in_place_.clear();
+}
+
 void saves_flushed_together::flush() {
-  std::vector<file*> waiting;
-  std::vector<int> fds;
+  std::vector<std::function<void(flush_workers&)>> jobs;
   for (auto& f : files_) {
     if (f->flushed || !f->waiting()) continue;
-    if (descriptor_to_flush(*f) < 0) {
-      flushed(*f, errno);
-      continue;
-    }
-    waiting.push_back(f.get());
-    fds.push_back(f->fd);
+    file* one = f.get();
+    jobs.push_back([one](flush_workers& w) { make_and_flush(*one, &w); });
   }
-  const std::vector<int> results = flush_descriptors_and_in_place(std::move(fds));
-  for (std::size_t i = 0; i < waiting.size(); ++i) flushed(*waiting[i], results[i]);
+  flush_in_place(jobs);
+  run(std::move(jobs));
 }
 
 void saves_flushed_together::changed(file& f) {
-  if (f.copied)
-    changed_folder_of(f.path);
-  else if (std::find(changed_opened_.begin(), changed_opened_.end(), &f.folder) == changed_opened_.end())
+  if (std::find(changed_opened_.begin(), changed_opened_.end(), &f.folder) == changed_opened_.end())
     changed_opened_.push_back(&f.folder);
 }
 
@@ -181,9 +198,7 @@ bool saves_flushed_together::replace(entry e, std::string* error) {
     named = rename_unnamed_in(f.fd, f.folder, f.path, error, false);
     f.close_descriptor();
   } else {
-    const std::string temporary = std::exchange(f.temporary, {});
-    named = f.copied ? rename_into_place(temporary, f.path, error, false)
-                     : rename_in_folder(f.folder, temporary, f.path, error, false);
+    named = rename_in_folder(f.folder, std::exchange(f.temporary, {}), f.path, error, false);
   }
   if (named) changed(f);
   return named;
@@ -200,9 +215,7 @@ new_file_outcome saves_flushed_together::name_new(entry e, std::string* error) {
     named = name_unnamed_in(f.fd, f.folder, f.path, error, false);
     f.close_descriptor();
   } else {
-    const std::string temporary = std::exchange(f.temporary, {});
-    named = f.copied ? name_new_file(temporary, f.path, error, false)
-                     : name_new_file_in(f.folder, temporary, f.path, error, false);
+    named = name_new_file_in(f.folder, std::exchange(f.temporary, {}), f.path, error, false);
   }
   if (named == new_file_outcome::saved) changed(f);
   return named;
@@ -237,7 +250,10 @@ void saves_flushed_together::flush_folders() {
     opened_here.push_back(fd);
     add(fd);
   }
-  flush_descriptors_and_in_place(std::move(fds));
+  std::vector<std::function<void(flush_workers&)>> jobs;
+  for (const int fd : fds) jobs.push_back([fd](flush_workers& w) { w.flush(fd); });
+  flush_in_place(jobs);
+  run(std::move(jobs));
   for (const int fd : opened_here) ::close(fd);
   changed_opened_.clear();
   changed_folders_.clear();

@@ -8,7 +8,12 @@
 // every folder that gained names is flushed once after all of them were
 // given. With flush workers (core/flush_workers.h) the flushes of each of
 // these steps are issued side by side: the disk is waited for about twice
-// for the whole work instead of twice for every file.
+// for the whole work instead of twice for every file. The temporary files
+// themselves are made and filled side by side too, when they are flushed
+// (making a file can take long where its folder's file system searches for
+// a free entry); their folders, and the sources of copies, are opened at
+// write() and copy() on the caller's thread, where its checked writes and
+// reads (core/file_access.h) hold.
 //
 // Usage: write() and copy() the files, flush(), give each its name
 // (replace(), name_new()) or drop() it, note the renames and removals the
@@ -16,6 +21,7 @@
 // get its name is removed when the object goes.
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -38,12 +44,13 @@ class saves_flushed_together {
   // Removes every temporary file that did not get its name.
   ~saves_flushed_together();
 
-  // A temporary file beside path (its folder opened as every save opens it)
-  // with bytes as its content and the permissions of a file it replaces; its
-  // writing to disk is started. A failure is told when it is named.
+  // A temporary file beside path (its folder opened now, as every save opens
+  // it) with bytes as its content and the permissions of a file it replaces,
+  // made when it is flushed. A failure is told when it is named.
   entry write(const std::string& path, std::string_view bytes);
-  // A temporary copy of source for path, made as copy_to_temporary_file
-  // makes it with options (whose flush is ignored: it is flushed with the others).
+  // A temporary copy of source for path (source and folder opened now, the
+  // copy made when it is flushed) with the permissions and times options
+  // ask for; their naming and flush are ignored (it is flushed with the others).
   entry copy(const std::string& source, const std::string& path, copy_options options);
   // Waits until every temporary file written or copied so far is on disk.
   void flush();
@@ -76,20 +83,24 @@ class saves_flushed_together {
  private:
   struct file;
   file& at(entry e);
+  // Makes and fills f where that is still to be done and flushes it (with
+  // workers made together with the same file's other flushes).
+  static void make_and_flush(file& f, flush_workers* workers);
   bool flush_one(file& f);
-  // The open descriptor of f's temporary file (a copy's is opened), or -1.
-  static int descriptor_to_flush(file& f);
-  // Closes f's descriptor once its opening or flush ended with errno e (0:
-  // none); false, with f failed, when the file is not on disk.
+  // Closes f's descriptor (unless it is an unnamed file) once its flush
+  // ended with errno e (0: none); false, with f failed, when the file is not
+  // on disk.
   static bool flushed(file& f, int e);
-  std::vector<int> flush_descriptors(const std::vector<int>& fds);
-  // Flushes fds and the descriptors of flush_with_next(); the results of fds.
-  std::vector<int> flush_descriptors_and_in_place(std::vector<int> fds);
+  // Adds the flushes of flush_with_next() to jobs.
+  void flush_in_place(std::vector<std::function<void(flush_workers&)>>& jobs);
+  // Runs the jobs, side by side with workers; the flushes of
+  // flush_with_next() are then done.
+  void run(std::vector<std::function<void(flush_workers&)>> jobs);
   flush_workers* workers_ = nullptr;
   void changed(file& f);
   // The descriptors of flush_with_next() and where their results go.
   std::vector<std::pair<int, int*>> in_place_;
   std::vector<std::unique_ptr<file>> files_;
-  std::vector<std::string> changed_folders_;   // folders of names given by path
+  std::vector<std::string> changed_folders_;   // folders of names the caller gave or removed
   std::vector<const target_folder*> changed_opened_;  // opened folders that gained a name
 };

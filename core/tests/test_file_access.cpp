@@ -16,6 +16,7 @@
 #include "core/buffered_copy.h"
 #include "core/file_access.h"
 #include "core/file_io.h"
+#include "core/flush_workers.h"
 #include "core/saves_flushed_together.h"
 #include "core/file_size_limit.h"
 #include "core/folders.h"
@@ -237,6 +238,19 @@ TEST_F(FileAccess, ChecksWritesThroughTheFolderThatWasChecked) {
          saves.flush();
          const bool saved = saves.replace(file, e);
          saves.flush_folders();
+         return saved;
+       }},
+      // The files are made and flushed on the workers' threads, which hold
+      // no guard: the folder is opened (and checked) where the guard is.
+      {"saved and copied together by workers", [&](std::string* e) {
+         flush_workers workers(2);
+         saves_flushed_together saves(&workers);
+         const auto file = saves.write(target, "new\n");
+         const auto copied = saves.copy((cfg / "source.txt").string(), target + ".copy", {});
+         saves.flush();
+         const bool saved = saves.replace(file, e) && saves.replace(copied, e);
+         saves.flush_folders();
+         if (saved) fs::remove(target + ".copy");
          return saved;
        }},
   };
