@@ -560,7 +560,10 @@ bool Tlumexa_inline_analysis::advance_filing(filing& f, filing_tellings& told) {
   std::vector<std::optional<entry>> copies(f.file_names.size());
   if (copies_wanted)
     for (std::size_t k = 0; k < f.file_names.size(); ++k) {
-      const std::string source = f.in_progress_path + f.file_names[k];
+      // A file moved to "analyzed" before a stop is copied from there: the
+      // stop may have come before the names of its copies were on disk.
+      std::string source = f.in_progress_path + f.file_names[k];
+      if (!is_file(source)) source = f.analyzed_path + f.filed_names[k];
       if (is_file(source))
         copies[k] = saves.copy(source, f.archive_path + "/" + f.filed_names[k], measurement_copy_options());
     }

@@ -24,6 +24,7 @@
 #include <tuple>
 #include <vector>
 
+#include "core/file_io.h"
 #include "core/message_board.h"
 #include "core/record_slot_file.h"
 #include "core/settings_pairs.h"
@@ -580,6 +581,40 @@ TEST_F(StationFaults, AFilingRecordThatNamesOtherFoldersIsNotUsed) {
   EXPECT_EQ(station->pending_filings(), 0);
   EXPECT_TRUE(names_in(elsewhere).empty());
   EXPECT_EQ(board_count("outside its head and product"), 2);
+}
+
+// A stop after the measurement files were moved to "analyzed" but before
+// the names of their archive copies were on disk (the folders are flushed
+// side by side, so either may be lost): the filing taken up again copies
+// them from "analyzed", and the archive has them as after a filing without
+// a stop.
+TEST_F(StationFaults, AFilingTakenUpAfterTheMovesCopiesTheMeasurementsToTheArchiveFromAnalyzed) {
+  const path in_progress = head_folder("in progress");
+  for (const char* channel : {"R", "T"})
+    write_text(head_folder("analyzed") / (std::string("S1___") + channel + "___10___20___0.dat"), "400 0.5\n800 0.6\n");
+  station_filing f;
+  f.id = "1_2_3";
+  f.sequence = 1;
+  f.head_name = "H1";
+  f.in_progress_path = in_progress.string() + "/";
+  f.analyzed_path = head_folder("analyzed").string() + "/";
+  f.results_path = new_results().string() + "/";
+  f.archive_path = archive().string();
+  f.archive_results = true;
+  f.results_fn = result_of("S1", 10);
+  f.file_names = {"S1___R___10___20___0.dat", "S1___T___10___20___0.dat"};
+  f.filed_names = f.file_names;
+  f.result_lines = {"thickness", "123.5", "---", "0.5", "Good"};
+  write_text(in_progress / "S1___10___20___0.filing", settings_bytes_from_lines(filing_record_lines(f)));
+
+  start();
+  ASSERT_TRUE(tick_until([&] { return settled(); }));
+  expect_filed("S1", 10);
+  for (const char* channel : {"R", "T"}) {
+    const std::string file = std::string("S1___") + channel + "___10___20___0.dat";
+    EXPECT_EQ(read_file_text((archive() / file).string()).value_or(""), "400 0.5\n800 0.6\n") << file;
+  }
+  EXPECT_EQ(names_in(new_results()).size(), 1u);
 }
 
 // A record in a slot file whose last write was cut off by a stop (its
