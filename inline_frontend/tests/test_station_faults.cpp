@@ -62,6 +62,24 @@ class StationFaults : public station_fixture {
   static std::string result_of(const std::string& sample, int x) {
     return sample + "___" + std::to_string(x) + "___20___0.txt";
   }
+  // The record of a filing of S1 at x = 10 (R and T, archived with its
+  // result) that nothing was done for yet, with the given result.
+  station_filing filing_of_s1(std::vector<std::string> result_lines) const {
+    station_filing f;
+    f.id = "1_2_3";
+    f.sequence = 1;
+    f.head_name = "H1";
+    f.in_progress_path = head_folder("in progress").string() + "/";
+    f.analyzed_path = head_folder("analyzed").string() + "/";
+    f.results_path = new_results().string() + "/";
+    f.archive_path = archive().string();
+    f.archive_results = true;
+    f.results_fn = result_of("S1", 10);
+    f.file_names = {"S1___R___10___20___0.dat", "S1___T___10___20___0.dat"};
+    f.filed_names = f.file_names;
+    f.result_lines = std::move(result_lines);
+    return f;
+  }
   bool settled_but_new() {
     return names_in(head_folder("in progress")).empty() && station->pending_filings() == 0 &&
            !station->instance_busy(0);
@@ -592,19 +610,7 @@ TEST_F(StationFaults, AFilingTakenUpAfterTheMovesCopiesTheMeasurementsToTheArchi
   const path in_progress = head_folder("in progress");
   for (const char* channel : {"R", "T"})
     write_text(head_folder("analyzed") / (std::string("S1___") + channel + "___10___20___0.dat"), "400 0.5\n800 0.6\n");
-  station_filing f;
-  f.id = "1_2_3";
-  f.sequence = 1;
-  f.head_name = "H1";
-  f.in_progress_path = in_progress.string() + "/";
-  f.analyzed_path = head_folder("analyzed").string() + "/";
-  f.results_path = new_results().string() + "/";
-  f.archive_path = archive().string();
-  f.archive_results = true;
-  f.results_fn = result_of("S1", 10);
-  f.file_names = {"S1___R___10___20___0.dat", "S1___T___10___20___0.dat"};
-  f.filed_names = f.file_names;
-  f.result_lines = {"thickness", "123.5", "---", "0.5", "Good"};
+  station_filing f = filing_of_s1({"thickness", "123.5", "---", "0.5", "Good"});
   write_text(in_progress / "S1___10___20___0.filing", settings_bytes_from_lines(filing_record_lines(f)));
 
   start();
@@ -626,19 +632,7 @@ TEST_F(StationFaults, ASlotRecordIsTakenUpFromItsLastWholeWrite) {
   fs::create_directories(slot_folder);
   for (const char* channel : {"R", "T"})
     write_text(in_progress / (std::string("S1___") + channel + "___10___20___0.dat"), "400 0.5\n800 0.6\n");
-  station_filing f;
-  f.id = "1_2_3";
-  f.sequence = 1;
-  f.head_name = "H1";
-  f.in_progress_path = in_progress.string() + "/";
-  f.analyzed_path = head_folder("analyzed").string() + "/";
-  f.results_path = new_results().string() + "/";
-  f.archive_path = archive().string();
-  f.archive_results = true;
-  f.results_fn = result_of("S1", 10);
-  f.file_names = {"S1___R___10___20___0.dat", "S1___T___10___20___0.dat"};
-  f.filed_names = f.file_names;
-  f.result_lines = {"thickness", "123.5", "---", "0.5", "Good", "the result of the record"};
+  station_filing f = filing_of_s1({"thickness", "123.5", "---", "0.5", "Good", "the result of the record"});
   record_slot_writer w;
   ASSERT_TRUE(w.open((slot_folder / "1").string()));
   ASSERT_TRUE(w.write(settings_bytes_from_lines(filing_record_lines(f))));
