@@ -121,7 +121,21 @@ std::unique_ptr<nv_df_model> material(const std::string& name, int kind) {
 }
 
 // A page of 1 to 4 materials (the parameter).
-class OpticalConstantsPage : public ::testing::TestWithParam<int> {
+// A page of view elements drawn by the tests below: the views of a stand-in
+// engine, and the drawing state put back afterwards.
+class drawn_page_test : public ::testing::TestWithParam<int> {
+ protected:
+  void TearDown() override {
+    pixel_factor_x = pixel_factor_y = 0.0f;
+    drawing().current_dc = nullptr;
+    drawing().measure_textextent_dc = nullptr;
+  }
+
+  fake_engine engine;
+  Tviews_list views;
+};
+
+class OpticalConstantsPage : public drawn_page_test {
  protected:
   void SetUp() override {
     register_test_view_types();
@@ -133,14 +147,7 @@ class OpticalConstantsPage : public ::testing::TestWithParam<int> {
     }
     views.create_view_of_optical_constants();
   }
-  void TearDown() override {
-    pixel_factor_x = pixel_factor_y = 0.0f;
-    drawing().current_dc = nullptr;
-    drawing().measure_textextent_dc = nullptr;
-  }
 
-  fake_engine engine;
-  Tviews_list views;
   std::vector<std::unique_ptr<nv_df_model>> materials;
 };
 
@@ -185,7 +192,7 @@ float demo_value(int kind, float nm) {
 
 // A page of 2 or 3 multiple spectra views side by side (the parameter),
 // each showing reflectance, transmittance and absorptance in nm.
-class MultipleSpectraPage : public ::testing::TestWithParam<int> {
+class MultipleSpectraPage : public drawn_page_test {
  protected:
   void SetUp() override {
     register_test_view_types();
@@ -212,14 +219,7 @@ class MultipleSpectraPage : public ::testing::TestWithParam<int> {
       c.auto_scale_graphics(true, true);
     }
   }
-  void TearDown() override {
-    pixel_factor_x = pixel_factor_y = 0.0f;
-    drawing().current_dc = nullptr;
-    drawing().measure_textextent_dc = nullptr;
-  }
 
-  fake_engine engine;
-  Tviews_list views;
   TView_list* page = nullptr;
 };
 
