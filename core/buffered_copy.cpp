@@ -110,9 +110,8 @@ int open_source(const std::string& source, bool refuse_links, struct stat& st, s
 }
 
 // Copies the whole file in (of the status st) into out through the buffer,
-// keeping its holes, and flushes it (or with flush false starts its writing
-// to disk, unless start_writing is false too); false with errno set.
-bool copy_contents(int in, const struct stat& st, int out, bool keep_times, bool flush, bool start_writing = true) {
+// keeping its holes; false with errno set.
+bool copy_contents(int in, const struct stat& st, int out, bool keep_times) {
   const off_t size = st.st_size;
   // As large as the file, up to 1 MiB: a small file is not copied through
   // a buffer whose making (and unmapping) costs more than the copy.
@@ -134,16 +133,17 @@ bool copy_contents(int in, const struct stat& st, int out, bool keep_times, bool
     const timespec times[2] = {st.st_atim, st.st_mtim};
     ok = ::futimens(out, times) == 0;
   }
-  if (flush)
-    ok = ok && ::fsync(out) == 0;
-  else if (ok && start_writing)
-    ::sync_file_range(out, 0, 0, SYNC_FILE_RANGE_WRITE);
   return ok;
 }
 
-// copy_contents, then closes out; false with errno set.
-bool copy_contents_and_close(int in, const struct stat& st, fd_guard& out, bool keep_times, bool flush) {
-  bool ok = copy_contents(in, st, out.get(), keep_times, flush);
+// copy_contents, then flushes out; false with errno set.
+bool copy_and_flush(int in, const struct stat& st, int out, bool keep_times) {
+  return copy_contents(in, st, out, keep_times) && ::fsync(out) == 0;
+}
+
+// copy_and_flush, then closes out; false with errno set.
+bool copy_flush_and_close(int in, const struct stat& st, fd_guard& out, bool keep_times) {
+  bool ok = copy_and_flush(in, st, out.get(), keep_times);
   const int saved = errno;
   if (!out.close() && ok) return false;
   errno = saved;
@@ -171,7 +171,7 @@ std::string copy_to_temporary_file(const std::string& source, const std::string&
     struct stat old{};
     if (::stat(target.c_str(), &old) == 0) ::fchmod(out.get(), old.st_mode & 07777);
   }
-  if (!copy_contents_and_close(in.get(), st, out, options.keep_times, options.flush)) {
+  if (!copy_flush_and_close(in.get(), st, out, options.keep_times)) {
     const int saved = errno;
     ::unlink(temp.c_str());
     set_error(error, "Could not copy " + source + " to " + target + ": " + std::strerror(saved));
@@ -185,7 +185,7 @@ int open_copy_source(const std::string& source, bool refuse_links, struct stat& 
 }
 
 bool copy_file_contents(int in, const struct stat& st, int out, bool keep_times) {
-  return copy_contents(in, st, out, keep_times, false, false);
+  return copy_contents(in, st, out, keep_times);
 }
 
 new_file_outcome copy_to_new_file(const std::string& source, const std::string& target, std::string* error) {
@@ -196,7 +196,7 @@ new_file_outcome copy_to_new_file(const std::string& source, const std::string& 
   if (!open_folder_of_target(target, folder, error)) return new_file_outcome::no_temporary;
   fd_guard unnamed(open_unnamed_for(folder, static_cast<int>(st.st_mode & 0777)));
   if (unnamed.get() >= 0) {
-    if (!copy_contents(in.get(), st, unnamed.get(), false, true)) {
+    if (!copy_and_flush(in.get(), st, unnamed.get(), false)) {
       set_error(error, "Could not copy " + source + " to " + target + ": " + std::strerror(errno));
       return new_file_outcome::not_written;
     }
@@ -209,7 +209,7 @@ new_file_outcome copy_to_new_file(const std::string& source, const std::string& 
     return new_file_outcome::no_temporary;
   }
   ::fchmod(out.get(), st.st_mode & 0777);
-  if (!copy_contents_and_close(in.get(), st, out, false, true)) {
+  if (!copy_flush_and_close(in.get(), st, out, false)) {
     const int saved = errno;
     ::unlinkat(folder.fd, temp.c_str(), 0);
     set_error(error, "Could not copy " + source + " to " + target + ": " + std::strerror(saved));

@@ -28,18 +28,13 @@ struct copy_options {
   bool keep_times = false;
   // A symbolic link as source is refused instead of being followed.
   bool refuse_links = false;
-  // The copy is on disk before its name is returned; false: its writing to
-  // disk is only started, for callers that flush several files at once
-  // (core/saves_flushed_together.h).
-  bool flush = true;
 };
 
 // Copies source, which must be a regular file (anything else is refused: a
 // FIFO would hold the caller), to a new temporary file in target's folder
 // through a buffer of 1 MiB, so that a file of any size is copied without
 // being held in memory; the holes of a sparse file stay holes. The copy is
-// flushed to disk (unless options.flush is false) and closed before its
-// name is returned. On failure nothing
+// flushed to disk and closed before its name is returned. On failure nothing
 // is left behind, the name is empty and *error says why.
 std::string copy_to_temporary_file(const std::string& source, const std::string& target, const copy_options& options,
                                    std::string* error = nullptr);

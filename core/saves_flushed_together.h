@@ -50,7 +50,7 @@ class saves_flushed_together {
   entry write(const std::string& path, std::string_view bytes);
   // A temporary copy of source for path (source and folder opened now, the
   // copy made when it is flushed) with the permissions and times options
-  // ask for; their naming and flush are ignored (it is flushed with the others).
+  // ask for; their naming is ignored (it is flushed with the others).
   entry copy(const std::string& source, const std::string& path, copy_options options);
   // Waits until every temporary file written or copied so far is on disk.
   void flush();
