@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <functional>
 #include <utility>
@@ -30,9 +31,29 @@ flush_workers::~flush_workers() {
   for (auto& t : threads_) t.join();
 }
 
+int flush_workers::timed_flush(int fd) {
+  const auto began = std::chrono::steady_clock::now();
+  const int result = flush_(fd);
+  const std::int64_t took =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - began).count();
+  // About the mean of the last four: a quick flush among slow ones (a file
+  // with nothing left to write) does not turn the workers off.
+  std::int64_t mean = flush_time_ns_.load(std::memory_order_relaxed);
+  while (!flush_time_ns_.compare_exchange_weak(mean, mean < 0 ? took : mean + (took - mean) / 4,
+                                               std::memory_order_relaxed)) {
+  }
+  return result;
+}
+
+bool flush_workers::fans_out() const {
+  if (threads_.empty()) return false;
+  const std::int64_t mean = flush_time_ns_.load(std::memory_order_relaxed);
+  return mean < 0 || mean >= std::chrono::duration_cast<std::chrono::nanoseconds>(blocking_flush).count();
+}
+
 int flush_workers::flush(int fd) {
   struct stat st{};
-  if (::fstat(fd, &st) != 0) return flush_(fd);
+  if (::fstat(fd, &st) != 0) return timed_flush(fd);
   const std::pair<dev_t, ino_t> id{st.st_dev, st.st_ino};
   std::unique_lock<std::mutex> lock(flushes_mutex_);
   file_flushes& f = flushes_[id];  // a map's elements stay where they are
@@ -48,7 +69,7 @@ int flush_workers::flush(int fd) {
     f.running = true;
     const std::uint64_t number = ++f.started;
     lock.unlock();
-    const int result = flush_(fd);
+    const int result = timed_flush(fd);
     lock.lock();
     f.running = false;
     f.ended = number;
@@ -92,15 +113,17 @@ void flush_workers::run_side_by_side(std::vector<std::function<void(flush_worker
   auto r = std::make_shared<request>();
   r->jobs = std::move(jobs);
   const std::size_t n = r->jobs.size();
-  if (n > 1 && !threads_.empty()) {
+  if (n > 1 && fans_out()) {
+    std::size_t entries = 0;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       // Once for every job beyond the one the asking thread takes, so that
       // as many workers take it at once (an entry whose request has ended
       // meanwhile is passed over).
-      for (std::size_t i = 1; i < n && i <= threads_.size(); ++i) requests_.push_back(r);
+      for (; entries + 1 < n && entries < threads_.size(); ++entries) requests_.push_back(r);
     }
-    work_.notify_all();
+    // One worker for each entry: the others sleep on.
+    for (std::size_t i = 0; i < entries; ++i) work_.notify_one();
   }
   while (run_next(*r)) {
   }

@@ -12,6 +12,13 @@
 // that no worker has taken yet, so that a request never waits behind the
 // requests of other threads for longer than its flushes one by one take.
 //
+// Where flushes do not wait for a disk (a file system in memory, a disk
+// whose cache holds what it was given), the asking thread runs every job
+// itself: waking workers would then cost more than it saves, and their
+// wake-ups take the processors from other programs' threads (the engines)
+// and move those away from what their processors' caches hold. How long
+// the last flushes took decides it; it is measured again all the time.
+//
 // Flushes of one file or folder asked for by several threads at once are
 // made together: a flush that starts after a request was made puts what was
 // changed before on disk, so a request waits for the flush under way to end
@@ -23,6 +30,8 @@
 
 #include <sys/types.h>
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -56,6 +65,12 @@ class flush_workers {
   // fsync of fd, made together with the flushes of the same file that other
   // requests ask for meanwhile: 0 or the errno of the flush that served it.
   int flush(int fd);
+  // Whether the jobs of a request are handed to the workers: there are
+  // workers, and the flushes wait for a disk (or none was made yet).
+  bool fans_out() const;
+
+  // A flush that takes less than this does not wait for a disk.
+  static constexpr std::chrono::microseconds blocking_flush{50};
 
  private:
   struct request;
@@ -71,7 +86,12 @@ class flush_workers {
     int result = 0;             // of the last one that ended
     std::size_t askers = 0;     // requests waiting for one
   };
+  // Runs flush_ on fd and counts its time into flush_time_ns_.
+  int timed_flush(int fd);
+
   std::function<int(int fd)> flush_;
+  // How long a flush takes, averaged over the last ones; < 0 before the first.
+  std::atomic<std::int64_t> flush_time_ns_{-1};
   std::mutex flushes_mutex_;
   std::condition_variable flush_ended_;
   std::map<std::pair<dev_t, ino_t>, file_flushes> flushes_;

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <set>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -162,6 +163,53 @@ TEST_F(FlushWorkers, FlushesOfOneFileAskedForMeanwhileAreMadeTogetherAfterTheOne
   // The three that asked meanwhile did not flush one after the other.
   EXPECT_GE(made.size(), 2u);
   EXPECT_LT(made.size(), 4u);
+}
+
+// Where flushes wait for a disk the jobs of a request run side by side;
+// where they do not (a file system in memory), the asking thread runs them
+// all itself and no worker is woken. The flushes' time decides it, each
+// time anew: a disk that becomes slow gets the workers back.
+TEST_F(FlushWorkers, JobsRunSideBySideOnlyWhereTheFlushesWaitForADisk) {
+  std::atomic<int> flush_us{0};
+  flush_workers workers(3, [&](int) {
+    if (const int us = flush_us.load(); us > 0) std::this_thread::sleep_for(std::chrono::microseconds(us));
+    return 0;
+  });
+  std::vector<int> fds;
+  for (int i = 0; i < 8; ++i) fds.push_back(open_file("f" + std::to_string(i)));
+  // Four jobs of 20 ms each: the threads that ran them.
+  auto threads_of_jobs = [&] {
+    std::mutex m;
+    std::set<std::thread::id> ran_on;
+    std::vector<std::function<void(flush_workers&)>> jobs(4, [&](flush_workers&) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      std::lock_guard<std::mutex> lock(m);
+      ran_on.insert(std::this_thread::get_id());
+    });
+    workers.run_side_by_side(std::move(jobs));
+    return ran_on;
+  };
+  // Before any flush nothing is known: as for a disk.
+  EXPECT_TRUE(workers.fans_out());
+  const struct {
+    int flush_us;
+    bool side_by_side;
+  } phases[] = {{0, false}, {3000, true}, {0, false}};
+  for (const auto& phase : phases) {
+    SCOPED_TRACE(phase.flush_us);
+    flush_us = phase.flush_us;
+    for (int round = 0; round < 3; ++round) EXPECT_EQ(workers.flush_all(fds), std::vector<int>(fds.size(), 0));
+    EXPECT_EQ(workers.fans_out(), phase.side_by_side);
+    const auto ran_on = threads_of_jobs();
+    if (phase.side_by_side) {
+      EXPECT_GT(ran_on.size(), 1u);
+    } else {
+      EXPECT_EQ(ran_on, std::set<std::thread::id>{std::this_thread::get_id()});
+    }
+  }
+  // No workers: the asking thread alone, whatever the flushes take.
+  flush_workers none(0);
+  EXPECT_FALSE(none.fans_out());
 }
 
 }  // namespace
