@@ -20,6 +20,7 @@
 #include <type_traits>
 
 #include "core/file_access.h"
+#include "core/processor_placement.h"
 
 namespace {
 
@@ -94,6 +95,14 @@ class automation_engine_instance : public engine_instance {
   void wait_until_ready() override {
     on_worker([] {});
     if (!start_error_.empty()) throw engine_error(start_error_);
+  }
+  void keep_on_processor(int processor) override {
+    // Only a running child of this process: a number taken over meanwhile
+    // by another process is left alone.
+    const std::int64_t pid = pid_ ? pid_.load() : (c_ ? c_->process_id() : 0);
+    if (pid <= 0) return;
+    const auto [ppid, state] = parent_and_state(std::to_string(pid));
+    if (ppid == static_cast<int>(::getpid()) && state != 'Z') keep_process_on(pid, processor);
   }
   bool runs_detached() const override { return thread_ != nullptr; }
   void run_detached(std::function<void(engine_instance&)> job, std::function<void()> done) override {

@@ -139,6 +139,10 @@ class engine_instance {
   // Waits until the engine process has started; engine_error when it could
   // not be started (the instance then fails every call).
   virtual void wait_until_ready() {}
+  // Keeps the engine's process, once it has started, on one processor (see
+  // core/processor_placement.h); an instance without a process of its own
+  // has nothing to keep.
+  virtual void keep_on_processor(int processor) { (void)processor; }
   // True when run_detached runs its job away from the caller's thread.
   virtual bool runs_detached() const { return false; }
   // Runs job(*this) where a wait for the engine holds no one else (the

@@ -458,6 +458,9 @@ class Tlumexa_inline_analysis {
   bool start_here();
   bool generate_server(int i);
   bool start_ole_servers();
+  // The processor instance i's engine is kept on (core/processor_placement.h):
+  // -1 where the machine has too few processors for one of its own each.
+  int engine_processor(int i) const;
   // Loads the product's configuration into every instance (or one) and
   // places it; updates the configuration fault.
   void load_quor_config(int only_instance = -1);
@@ -799,6 +802,8 @@ class Tlumexa_inline_analysis {
   std::vector<product_info::head> head_infos_;
   std::vector<head_paths> head_paths_;
   std::vector<instance_slot> instances_;
+  // One processor for each instance's engine, chosen when they are started (or none).
+  std::vector<int> engine_processors_;
   // The engine configuration of the active product, and the fault while it does not load.
   std::string configuration_;
   std::optional<configuration_failure> configuration_trouble_;

@@ -4,16 +4,24 @@
 
 #include "inline_frontend/station_internal_types.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <thread>
 
 #include "core/folders.h"
 #include "core/message_board.h"
+#include "core/processor_placement.h"
 #include "core/timing.h"
 
 using namespace station_support;
 
 // ---- engine instances ----
+
+int Tlumexa_inline_analysis::engine_processor(int i) const {
+  return i >= 0 && static_cast<std::size_t>(i) < engine_processors_.size() ? engine_processors_[static_cast<std::size_t>(i)]
+                                                                            : -1;
+}
 
 bool Tlumexa_inline_analysis::generate_server(int i) {
   auto& slot = instances_[static_cast<std::size_t>(i)];
@@ -21,6 +29,7 @@ bool Tlumexa_inline_analysis::generate_server(int i) {
     auto engine = factory_(settings_.kalda_ole_server);
     if (!engine) return false;
     engine->wait_until_ready();
+    if (const int processor = engine_processor(i); processor >= 0) engine->keep_on_processor(processor);
     slot = instance_slot{};
     slot.engine = std::move(engine);
     return true;
@@ -33,6 +42,10 @@ bool Tlumexa_inline_analysis::generate_server(int i) {
 bool Tlumexa_inline_analysis::start_ole_servers() {
   instances_.clear();
   instances_.resize(static_cast<std::size_t>(std::max(options_.number_of_instances, 0)));
+  // Turned by the process id: the engines of two stations on one machine
+  // seldom share a processor.
+  engine_processors_ = processors_for_workers(processors_of_this_process(), instances_.size(),
+                                              static_cast<std::size_t>(::getpid()));
   for (int i = 0; i < number_of_instances(); ++i) {
     if (generate_server(i)) {
       instances_[static_cast<std::size_t>(i)].generation = 1;
@@ -62,12 +75,14 @@ void Tlumexa_inline_analysis::restart_instance(int i) {
     report_fault(fault, "QUOR instance " + std::to_string(i) + " could not be created again: " + e.what());
   }
   if (!slot.engine) return;
+  const int processor = engine_processor(i);
   if (slot.engine->runs_detached()) {
     // It starts and loads the configuration on its own thread: the other
     // instances go on meanwhile.
     set_up_detached(i);
     return;
   }
+  if (processor >= 0) slot.engine->keep_on_processor(processor);
   fault_over(fault);
   ++slot.generation;
   message_board_message("QUOR instance " + std::to_string(i) + " was started again.");
@@ -149,6 +164,7 @@ void Tlumexa_inline_analysis::set_up_detached(int i) {
   const std::uint64_t ticket = slot.ticket;
   auto out = std::make_shared<job_outcome>();
   const std::string number = std::to_string(i);
+  const int processor = engine_processor(i);
   slot.engine->run_detached(
       [=](engine_instance& e) {
         try {
@@ -158,6 +174,7 @@ void Tlumexa_inline_analysis::set_up_detached(int i) {
           out->error = ex.what();
           return;
         }
+        if (processor >= 0) e.keep_on_processor(processor);
         if (!load) return;
         out->configuration_reason = load_configuration_file(e, configuration);
         out->configuration_loaded = out->configuration_reason.empty();

@@ -7,7 +7,11 @@
 
 #include "inline_frontend/tests/station_end_to_end_support.h"
 
+#include "core/processor_placement.h"
+
 #include <atomic>
+#include <map>
+#include <set>
 #include <ctime>
 #include <functional>
 #include <thread>
@@ -256,6 +260,52 @@ TEST_F(StationEndToEnd, AnEngineKilledDuringItsFitIsStartedAgainAndItsSampleIsAn
   for (const auto& t : samples) expect_fitted(t);
   expect_road_empty();
   EXPECT_EQ(files_in(head("analyzed"), ".std").size(), 2 * samples.size());
+}
+
+// Where the machine has processors enough, each engine runs on one of its
+// own, and an engine started again after a death runs where the dead one
+// did: a process free to run anywhere is moved away from its caches at many
+// of its short waits for the station.
+TEST_F(StationEndToEnd, EachEngineRunsOnAProcessorOfItsOwnAndItsReplacementToo) {
+  const auto planned = processors_for_workers(processors_of_this_process(), 2, static_cast<std::size_t>(::getpid()));
+  if (planned.empty()) GTEST_SKIP() << "fewer than four processors: the engines run anywhere";
+  make_product();
+  start_station(2);
+  auto processors = [&] {
+    std::map<int, std::string> by_instance;
+    for (const int pid : children_of(::getpid())) {
+      // Every thread of the engine on the same single processor.
+      std::set<std::string> lists;
+      std::error_code ec;
+      for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+        std::ifstream in(task.path() / "status");
+        for (std::string line; std::getline(in, line);)
+          if (line.rfind("Cpus_allowed_list:", 0) == 0) lists.insert(line.substr(line.find_first_not_of(" \t", 18)));
+      }
+      by_instance[pid] = lists.size() == 1 ? *lists.begin() : "several";
+    }
+    return by_instance;
+  };
+  const std::set<std::string> expected{std::to_string(planned[0]), std::to_string(planned[1])};
+  auto as_set = [](const std::map<int, std::string>& m) {
+    std::set<std::string> s;
+    for (const auto& [pid, list] : m) s.insert(list);
+    return s;
+  };
+  const auto before = processors();
+  ASSERT_EQ(before.size(), 2u);
+  EXPECT_EQ(as_set(before), expected);
+  // An engine dies during its fit; its replacement takes its processor again.
+  const auto samples = measure(4);
+  ASSERT_TRUE(run_until([&] { return station->instance_busy(0) || station->instance_busy(1); }, 30.0));
+  ::kill(before.begin()->first, SIGKILL);
+  ASSERT_TRUE(run_until([&] { return results().size() == samples.size(); }, 90.0));
+  for (const auto& t : samples) expect_fitted(t);
+  EXPECT_GE(station->instance_generation(0) + station->instance_generation(1), 3);
+  const auto after = processors();
+  ASSERT_EQ(after.size(), 2u);
+  EXPECT_FALSE(after.contains(before.begin()->first));
+  EXPECT_EQ(as_set(after), expected);
 }
 
 TEST_F(StationEndToEnd, BadLateAndUnfinishedFilesLoseNothingAndTheStationGoesOn) {

@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/processor_placement.h"
+
+namespace {
+
+// The processors each thread of a process may run on, as the kernel lists them.
+std::vector<std::string> allowed_lists_of(pid_t pid) {
+  std::vector<std::string> lists;
+  std::error_code ec;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    std::ifstream in(task.path() / "status");
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("Cpus_allowed_list:", 0) == 0) lists.push_back(line.substr(line.find_first_not_of(" \t", 18)));
+  }
+  return lists;
+}
+
+// Workers spread evenly over the allowed processors, turned by the offset,
+// never two on one processor; none where fewer than two would stay free.
+TEST(ProcessorPlacement, WorkersAreSpreadOverTheAllowedProcessorsWithTwoLeftOver) {
+  std::vector<int> fifteen;
+  for (int i = 0; i < 15; ++i) fifteen.push_back(i);
+  const struct {
+    std::vector<int> allowed;
+    std::size_t workers, offset;
+    std::vector<int> expected;
+  } cases[] = {
+      {fifteen, 4, 0, {3, 6, 9, 12}},
+      {fifteen, 1, 0, {7}},
+      {fifteen, 4, 14, {2, 5, 8, 11}},  // turned, across the end
+      {fifteen, 13, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}},
+      {fifteen, 14, 0, {}},  // one processor left over only
+      {fifteen, 0, 0, {}},
+      {{2, 5, 7, 9, 11}, 2, 0, {5, 9}},   // only allowed ones
+      {{0, 1}, 1, 5, {}},                  // two processors: none of its own
+      {{}, 1, 0, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.workers << " workers on " << c.allowed.size() << ", offset " << c.offset);
+    const auto chosen = processors_for_workers(c.allowed, c.workers, c.offset);
+    EXPECT_EQ(chosen, c.expected);
+    EXPECT_EQ(std::set<int>(chosen.begin(), chosen.end()).size(), chosen.size());
+  }
+  // Every offset, many sizes: distinct and allowed.
+  for (std::size_t m = 3; m <= 40; ++m)
+    for (std::size_t n = 1; n + 2 <= m; ++n)
+      for (std::size_t offset = 0; offset < m; ++offset) {
+        std::vector<int> allowed;
+        for (std::size_t i = 0; i < m; ++i) allowed.push_back(static_cast<int>(3 * i + 1));
+        const auto chosen = processors_for_workers(allowed, n, offset);
+        ASSERT_EQ(chosen.size(), n);
+        ASSERT_EQ(std::set<int>(chosen.begin(), chosen.end()).size(), n) << m << " " << n << " " << offset;
+        for (const int p : chosen) ASSERT_EQ(p % 3, 1);
+      }
+}
+
+// Every thread of a process is kept on the processor, and a thread it
+// starts afterwards too; an ended process is refused.
+TEST(ProcessorPlacement, EveryThreadOfTheProcessAndItsLaterThreadsStayOnTheProcessor) {
+  const auto allowed = processors_of_this_process();
+  ASSERT_FALSE(allowed.empty());
+  const int processor = allowed.back();
+  int go[2];
+  ASSERT_EQ(::pipe(go), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // A thread from the start, and one more once the parent says so.
+    std::thread first([] { ::pause(); });
+    char c = 0;
+    if (::read(go[0], &c, 1) == 1) std::thread([] { ::pause(); }).detach();
+    ::pause();
+    ::_exit(0);
+  }
+  ::close(go[0]);
+  // Both first threads exist before the placement.
+  for (int i = 0; i < 200 && allowed_lists_of(child).size() < 2; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_EQ(allowed_lists_of(child).size(), 2u);
+  EXPECT_TRUE(keep_process_on(child, processor));
+  ASSERT_EQ(::write(go[1], "x", 1), 1);
+  for (int i = 0; i < 200 && allowed_lists_of(child).size() < 3; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(allowed_lists_of(child), std::vector<std::string>(3, std::to_string(processor)));
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  ::close(go[1]);
+  EXPECT_FALSE(keep_process_on(child, processor));
+  EXPECT_FALSE(keep_process_on(0, processor));
+  EXPECT_FALSE(keep_process_on(::getpid(), -1));
+}
+
+}  // namespace
