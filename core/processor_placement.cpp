@@ -3,7 +3,11 @@
 #include <sched.h>
 #include <sys/types.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -16,6 +20,64 @@ std::vector<int> processors_of_this_process() {
   for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
     if (CPU_ISSET(cpu, &set)) processors.push_back(cpu);
   return processors;
+}
+
+std::vector<std::pair<int, std::uint64_t>> device_interrupts_per_processor(const std::string& text) {
+  std::istringstream in(text);
+  std::string header;
+  std::getline(in, header);
+  std::vector<int> columns;  // the processor of each column
+  {
+    std::istringstream h(header);
+    for (std::string word; h >> word;) {
+      if (word.size() < 4 || word.compare(0, 3, "CPU") != 0 || word.find_first_not_of("0123456789", 3) != std::string::npos ||
+          word.size() > 9)
+        return {};
+      columns.push_back(std::stoi(word.substr(3)));
+    }
+  }
+  std::vector<std::uint64_t> counts(columns.size(), 0);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream row(line);
+    std::string label;
+    row >> label;
+    // "36:" is a device's interrupt; "LOC:", "RES:" and the like are the processors' own.
+    if (label.size() < 2 || label.back() != ':' ||
+        label.find_first_not_of("0123456789") != label.size() - 1)
+      continue;
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+      std::string count;
+      if (!(row >> count) || count.empty() || count.size() > 19 ||
+          count.find_first_not_of("0123456789") != std::string::npos)
+        break;
+      counts[c] += std::stoull(count);
+    }
+  }
+  std::vector<std::pair<int, std::uint64_t>> per_processor;
+  for (std::size_t c = 0; c < columns.size(); ++c) per_processor.emplace_back(columns[c], counts[c]);
+  return per_processor;
+}
+
+std::vector<int> processors_apart_from_devices(const std::vector<int>& allowed,
+                                               const std::vector<std::pair<int, std::uint64_t>>& interrupts) {
+  std::map<int, std::uint64_t> served(interrupts.begin(), interrupts.end());
+  if (allowed.size() < 2) return allowed;
+  auto count = [&](int p) -> long double { return served.count(p) ? served[p] : 0; };
+  long double total = 0;
+  for (const int p : allowed) total += count(p);
+  std::vector<int> quiet;
+  for (const int p : allowed) {
+    const long double others = (total - count(p)) / static_cast<long double>(allowed.size() - 1);
+    if (count(p) <= std::max<long double>(1000, 2 * others)) quiet.push_back(p);
+  }
+  return quiet;
+}
+
+std::vector<int> processors_for_compute() {
+  std::ifstream in("/proc/interrupts");
+  std::ostringstream text;
+  text << in.rdbuf();
+  return processors_apart_from_devices(processors_of_this_process(), device_interrupts_per_processor(text.str()));
 }
 
 std::vector<int> processors_for_workers(const std::vector<int>& allowed, std::size_t workers, std::size_t offset) {

@@ -9,11 +9,27 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
 // The processors this process may run on, in increasing order (empty where
 // the system does not tell).
 std::vector<int> processors_of_this_process();
+
+// The device interrupts each processor has served (by the header of the
+// text of /proc/interrupts: CPU0, CPU1, ...), from that text; the rows of
+// numbered interrupts only, not the processors' own (timer, calls).
+std::vector<std::pair<int, std::uint64_t>> device_interrupts_per_processor(const std::string& proc_interrupts);
+// `allowed` without the processors that serve the machine's devices: those
+// that served more than twice the mean of the other allowed ones (and more
+// than a thousand). A worker kept on such a processor could not move away from a
+// disk's completions, which take a share of it all the time.
+std::vector<int> processors_apart_from_devices(const std::vector<int>& allowed,
+                                               const std::vector<std::pair<int, std::uint64_t>>& interrupts);
+// processors_apart_from_devices of the processors of this process, by the
+// system's count now.
+std::vector<int> processors_for_compute();
 
 // One processor for each of `workers` processes, spread evenly over
 // `allowed` and turned by `offset` (a number of the program's own, such as

@@ -42,10 +42,11 @@ bool Tlumexa_inline_analysis::generate_server(int i) {
 bool Tlumexa_inline_analysis::start_ole_servers() {
   instances_.clear();
   instances_.resize(static_cast<std::size_t>(std::max(options_.number_of_instances, 0)));
-  // Turned by the process id: the engines of two stations on one machine
-  // seldom share a processor.
-  engine_processors_ = processors_for_workers(processors_of_this_process(), instances_.size(),
-                                              static_cast<std::size_t>(::getpid()));
+  // Apart from the processors that serve the devices, and turned by the
+  // process id: the engines of two stations on one machine seldom share a
+  // processor.
+  engine_processors_ =
+      processors_for_workers(processors_for_compute(), instances_.size(), static_cast<std::size_t>(::getpid()));
   for (int i = 0; i < number_of_instances(); ++i) {
     if (generate_server(i)) {
       instances_[static_cast<std::size_t>(i)].generation = 1;

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -100,6 +101,45 @@ TEST(ProcessorPlacement, EveryThreadOfTheProcessAndItsLaterThreadsStayOnTheProce
   EXPECT_FALSE(keep_process_on(child, processor));
   EXPECT_FALSE(keep_process_on(0, processor));
   EXPECT_FALSE(keep_process_on(::getpid(), -1));
+}
+
+// The device interrupts per processor are read from the numbered rows of
+// the kernel's table; the processors that serve far more than their share
+// (a disk's completions, all on one) are left out, a table spread evenly or
+// with few interrupts leaves every processor, and a table that cannot be
+// read counts nothing.
+TEST(ProcessorPlacement, ProcessorsServingTheDevicesAreLeftOutOfTheWorkersChoice) {
+  const std::string this_machine =
+      "            CPU0       CPU1       CPU2       CPU3\n"
+      "  24:          0          0          0          0  PCI-MSIX-0000:00:01.0    0-edge      virtio0-config\n"
+      "  31:          0       1749          0          0  PCI-MSIX-0000:00:01.0    3-edge      virtio0-input.1\n"
+      "  36:          0          0          0   13983272  PCI-MSIX-0000:00:02.0    1-edge      virtio1-req.0\n"
+      " NMI:          0          0          0          0   Non-maskable interrupts\n"
+      " LOC:   99999999   99999999   99999999   99999999   Local timer interrupts\n"
+      " ERR:          0\n";
+  const auto counts = device_interrupts_per_processor(this_machine);
+  EXPECT_EQ(counts, (std::vector<std::pair<int, std::uint64_t>>{{0, 0}, {1, 1749}, {2, 0}, {3, 13983272}}));
+  EXPECT_EQ(processors_apart_from_devices({0, 1, 2, 3}, counts), (std::vector<int>{0, 1, 2}));
+  // Only the allowed ones count toward the mean, and are returned.
+  EXPECT_EQ(processors_apart_from_devices({1, 3}, counts), (std::vector<int>{1}));
+  const std::string spread =
+      "   CPU0   CPU1   CPU2\n"
+      " 40: 5000 6000 4000 IR-PCI-MSI nvme0q1\n";
+  EXPECT_EQ(processors_apart_from_devices({0, 1, 2}, device_interrupts_per_processor(spread)),
+            (std::vector<int>{0, 1, 2}));
+  const std::string few = "   CPU0   CPU1   CPU2\n 40: 0 0 900 edge\n";
+  EXPECT_EQ(processors_apart_from_devices({0, 1, 2}, device_interrupts_per_processor(few)), (std::vector<int>{0, 1, 2}));
+  for (const std::string bad : {"", "garbage\n 1: 2 3\n", "CPU0 CPUx\n 1: 5 6\n",
+                                "CPU0 CPU1\n 1: 99999999999999999999999 1\n"}) {
+    SCOPED_TRACE(bad);
+    const auto none = device_interrupts_per_processor(bad);
+    for (const auto& [processor, count] : none) EXPECT_LE(count, 1u);
+    EXPECT_EQ(processors_apart_from_devices({0, 1}, none), (std::vector<int>{0, 1}));
+  }
+  // The machine's own table: every processor of this process, or fewer.
+  const auto allowed = processors_of_this_process(), quiet = processors_for_compute();
+  EXPECT_LE(quiet.size(), allowed.size());
+  for (const int p : quiet) EXPECT_NE(std::find(allowed.begin(), allowed.end(), p), allowed.end());
 }
 
 }  // namespace

@@ -267,7 +267,7 @@ TEST_F(StationEndToEnd, AnEngineKilledDuringItsFitIsStartedAgainAndItsSampleIsAn
 // did: a process free to run anywhere is moved away from its caches at many
 // of its short waits for the station.
 TEST_F(StationEndToEnd, EachEngineRunsOnAProcessorOfItsOwnAndItsReplacementToo) {
-  const auto planned = processors_for_workers(processors_of_this_process(), 2, static_cast<std::size_t>(::getpid()));
+  const auto planned = processors_for_workers(processors_for_compute(), 2, static_cast<std::size_t>(::getpid()));
   if (planned.empty()) GTEST_SKIP() << "fewer than four processors: the engines run anywhere";
   make_product();
   start_station(2);
