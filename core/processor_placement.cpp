@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <fstream>
+#include <filesystem>
 #include <map>
 #include <sstream>
-#include <filesystem>
 #include <string>
 #include <system_error>
 
@@ -30,9 +30,9 @@ std::vector<std::pair<int, std::uint64_t>> device_interrupts_per_processor(const
   {
     std::istringstream h(header);
     for (std::string word; h >> word;) {
-      if (word.size() < 4 || word.compare(0, 3, "CPU") != 0 || word.find_first_not_of("0123456789", 3) != std::string::npos ||
-          word.size() > 9)
-        return {};
+      const bool processor = word.size() >= 4 && word.size() <= 9 && word.compare(0, 3, "CPU") == 0 &&
+                             word.find_first_not_of("0123456789", 3) == std::string::npos;
+      if (!processor) return {};
       columns.push_back(std::stoi(word.substr(3)));
     }
   }
@@ -42,9 +42,7 @@ std::vector<std::pair<int, std::uint64_t>> device_interrupts_per_processor(const
     std::string label;
     row >> label;
     // "36:" is a device's interrupt; "LOC:", "RES:" and the like are the processors' own.
-    if (label.size() < 2 || label.back() != ':' ||
-        label.find_first_not_of("0123456789") != label.size() - 1)
-      continue;
+    if (label.size() < 2 || label.back() != ':' || label.find_first_not_of("0123456789") != label.size() - 1) continue;
     for (std::size_t c = 0; c < columns.size(); ++c) {
       std::string count;
       if (!(row >> count) || count.empty() || count.size() > 19 ||

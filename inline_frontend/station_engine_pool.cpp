@@ -19,8 +19,8 @@ using namespace station_support;
 // ---- engine instances ----
 
 int Tlumexa_inline_analysis::engine_processor(int i) const {
-  return i >= 0 && static_cast<std::size_t>(i) < engine_processors_.size() ? engine_processors_[static_cast<std::size_t>(i)]
-                                                                            : -1;
+  const auto at = static_cast<std::size_t>(i);
+  return i >= 0 && at < engine_processors_.size() ? engine_processors_[at] : -1;
 }
 
 bool Tlumexa_inline_analysis::generate_server(int i) {

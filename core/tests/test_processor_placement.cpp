@@ -128,7 +128,8 @@ TEST(ProcessorPlacement, ProcessorsServingTheDevicesAreLeftOutOfTheWorkersChoice
   EXPECT_EQ(processors_apart_from_devices({0, 1, 2}, device_interrupts_per_processor(spread)),
             (std::vector<int>{0, 1, 2}));
   const std::string few = "   CPU0   CPU1   CPU2\n 40: 0 0 900 edge\n";
-  EXPECT_EQ(processors_apart_from_devices({0, 1, 2}, device_interrupts_per_processor(few)), (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(processors_apart_from_devices({0, 1, 2}, device_interrupts_per_processor(few)),
+            (std::vector<int>{0, 1, 2}));
   for (const std::string bad : {"", "garbage\n 1: 2 3\n", "CPU0 CPUx\n 1: 5 6\n",
                                 "CPU0 CPU1\n 1: 99999999999999999999999 1\n"}) {
     SCOPED_TRACE(bad);
