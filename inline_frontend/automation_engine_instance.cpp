@@ -38,12 +38,18 @@ std::pair<int, char> parent_and_state(const std::string& pid) {
   return {ppid, state};
 }
 
+// Whether pid is a running child of this process: a number that another
+// process took over meanwhile is not.
+bool running_child(std::int64_t pid) {
+  if (pid <= 0) return false;
+  const auto [ppid, state] = parent_and_state(std::to_string(pid));
+  return ppid == static_cast<int>(::getpid()) && state != 'Z';
+}
+
 // Ends a child process of this process at once (a frozen process cannot end
 // by itself); a process that is no longer a running child is left alone.
 void kill_child(std::int64_t pid) {
-  if (pid <= 0) return;
-  const auto [ppid, state] = parent_and_state(std::to_string(pid));
-  if (ppid == static_cast<int>(::getpid()) && state != 'Z') ::kill(static_cast<pid_t>(pid), SIGKILL);
+  if (running_child(pid)) ::kill(static_cast<pid_t>(pid), SIGKILL);
 }
 
 // The client lives in a thread of the instance's own, so that a wait for
@@ -97,12 +103,8 @@ class automation_engine_instance : public engine_instance {
     if (!start_error_.empty()) throw engine_error(start_error_);
   }
   void keep_on_processor(int processor) override {
-    // Only a running child of this process: a number taken over meanwhile
-    // by another process is left alone.
     const std::int64_t pid = pid_ ? pid_.load() : (c_ ? c_->process_id() : 0);
-    if (pid <= 0) return;
-    const auto [ppid, state] = parent_and_state(std::to_string(pid));
-    if (ppid == static_cast<int>(::getpid()) && state != 'Z') keep_process_on(pid, processor);
+    if (running_child(pid)) keep_process_on(pid, processor);
   }
   bool runs_detached() const override { return thread_ != nullptr; }
   void run_detached(std::function<void(engine_instance&)> job, std::function<void()> done) override {

@@ -13,20 +13,9 @@
 #include <vector>
 
 #include "core/processor_placement.h"
+#include "core/tests/thread_processors.h"
 
 namespace {
-
-// The processors each thread of a process may run on, as the kernel lists them.
-std::vector<std::string> allowed_lists_of(pid_t pid) {
-  std::vector<std::string> lists;
-  std::error_code ec;
-  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
-    std::ifstream in(task.path() / "status");
-    for (std::string line; std::getline(in, line);)
-      if (line.rfind("Cpus_allowed_list:", 0) == 0) lists.push_back(line.substr(line.find_first_not_of(" \t", 18)));
-  }
-  return lists;
-}
 
 // Workers spread evenly over the allowed processors, turned by the offset,
 // never two on one processor; none where fewer than two would stay free.
@@ -87,14 +76,14 @@ TEST(ProcessorPlacement, EveryThreadOfTheProcessAndItsLaterThreadsStayOnTheProce
   }
   ::close(go[0]);
   // Both first threads exist before the placement.
-  for (int i = 0; i < 200 && allowed_lists_of(child).size() < 2; ++i)
+  for (int i = 0; i < 200 && processor_lists_of_threads(child).size() < 2; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  ASSERT_EQ(allowed_lists_of(child).size(), 2u);
+  ASSERT_EQ(processor_lists_of_threads(child).size(), 2u);
   EXPECT_TRUE(keep_process_on(child, processor));
   ASSERT_EQ(::write(go[1], "x", 1), 1);
-  for (int i = 0; i < 200 && allowed_lists_of(child).size() < 3; ++i)
+  for (int i = 0; i < 200 && processor_lists_of_threads(child).size() < 3; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  EXPECT_EQ(allowed_lists_of(child), std::vector<std::string>(3, std::to_string(processor)));
+  EXPECT_EQ(processor_lists_of_threads(child), std::vector<std::string>(3, std::to_string(processor)));
   ::kill(child, SIGKILL);
   ::waitpid(child, nullptr, 0);
   ::close(go[1]);

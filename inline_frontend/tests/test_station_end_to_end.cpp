@@ -8,6 +8,7 @@
 #include "inline_frontend/tests/station_end_to_end_support.h"
 
 #include "core/processor_placement.h"
+#include "core/tests/thread_processors.h"
 
 #include <atomic>
 #include <map>
@@ -275,13 +276,8 @@ TEST_F(StationEndToEnd, EachEngineRunsOnAProcessorOfItsOwnAndItsReplacementToo) 
     std::map<int, std::string> by_instance;
     for (const int pid : children_of(::getpid())) {
       // Every thread of the engine on the same single processor.
-      std::set<std::string> lists;
-      std::error_code ec;
-      for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
-        std::ifstream in(task.path() / "status");
-        for (std::string line; std::getline(in, line);)
-          if (line.rfind("Cpus_allowed_list:", 0) == 0) lists.insert(line.substr(line.find_first_not_of(" \t", 18)));
-      }
+      const auto threads = processor_lists_of_threads(pid);
+      const std::set<std::string> lists(threads.begin(), threads.end());
       by_instance[pid] = lists.size() == 1 ? *lists.begin() : "several";
     }
     return by_instance;
