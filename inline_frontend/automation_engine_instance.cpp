@@ -103,6 +103,7 @@ class automation_engine_instance : public engine_instance {
     if (!start_error_.empty()) throw engine_error(start_error_);
   }
   void keep_on_processor(int processor) override {
+    if (processor < 0) return;
     const std::int64_t pid = pid_ ? pid_.load() : (c_ ? c_->process_id() : 0);
     if (running_child(pid)) keep_process_on(pid, processor);
   }

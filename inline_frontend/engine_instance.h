@@ -140,8 +140,8 @@ class engine_instance {
   // not be started (the instance then fails every call).
   virtual void wait_until_ready() {}
   // Keeps the engine's process, once it has started, on one processor (see
-  // core/processor_placement.h); an instance without a process of its own
-  // has nothing to keep.
+  // core/processor_placement.h); nothing for a processor < 0 (none chosen)
+  // or an instance without a process of its own.
   virtual void keep_on_processor(int processor) { (void)processor; }
   // True when run_detached runs its job away from the caller's thread.
   virtual bool runs_detached() const { return false; }

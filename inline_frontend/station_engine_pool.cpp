@@ -29,7 +29,7 @@ bool Tlumexa_inline_analysis::generate_server(int i) {
     auto engine = factory_(settings_.kalda_ole_server);
     if (!engine) return false;
     engine->wait_until_ready();
-    if (const int processor = engine_processor(i); processor >= 0) engine->keep_on_processor(processor);
+    engine->keep_on_processor(engine_processor(i));
     slot = instance_slot{};
     slot.engine = std::move(engine);
     return true;
@@ -76,14 +76,13 @@ void Tlumexa_inline_analysis::restart_instance(int i) {
     report_fault(fault, "QUOR instance " + std::to_string(i) + " could not be created again: " + e.what());
   }
   if (!slot.engine) return;
-  const int processor = engine_processor(i);
   if (slot.engine->runs_detached()) {
     // It starts and loads the configuration on its own thread: the other
     // instances go on meanwhile.
     set_up_detached(i);
     return;
   }
-  if (processor >= 0) slot.engine->keep_on_processor(processor);
+  slot.engine->keep_on_processor(engine_processor(i));
   fault_over(fault);
   ++slot.generation;
   message_board_message("QUOR instance " + std::to_string(i) + " was started again.");
@@ -175,7 +174,7 @@ void Tlumexa_inline_analysis::set_up_detached(int i) {
           out->error = ex.what();
           return;
         }
-        if (processor >= 0) e.keep_on_processor(processor);
+        e.keep_on_processor(processor);
         if (!load) return;
         out->configuration_reason = load_configuration_file(e, configuration);
         out->configuration_loaded = out->configuration_reason.empty();
