@@ -87,6 +87,22 @@ struct saves_flushed_together::file {
   }
 };
 
+namespace {
+
+// The content of the file fd is sent to the disk now, not waited for (where
+// the file system cannot, its flush does it).
+void start_writing_out(int fd) {
+  if (fd >= 0) ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
+// Waits until the content of fd sent to the disk is written.
+void wait_until_written_out(int fd) {
+  if (fd >= 0)
+    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+}
+
+}  // namespace
+
 saves_flushed_together::saves_flushed_together(flush_workers* workers) : workers_(workers) {}
 saves_flushed_together::~saves_flushed_together() = default;
 
@@ -161,23 +177,41 @@ void saves_flushed_together::flush_in_place(std::vector<std::function<void(flush
     jobs.push_back([fd = fd, result = result](flush_workers& w) { *result = w.flush(fd); });
 }
 
-void saves_flushed_together::run(std::vector<std::function<void(flush_workers&)>> jobs) {
+void saves_flushed_together::run_jobs(std::vector<std::function<void(flush_workers&)>> jobs) {
   if (workers_) {
     workers_->run_side_by_side(std::move(jobs));
   } else {
     flush_workers none(0);
     for (auto& job : jobs) job(none);
   }
+}
+
+void saves_flushed_together::run(std::vector<std::function<void(flush_workers&)>> jobs) {
+  run_jobs(std::move(jobs));
   in_place_.clear();
 }
 
 void saves_flushed_together::flush() {
+  // Every file is made and filled, and its content written to the disk,
+  // before the first of them is flushed. The new files share what the file
+  // system keeps about them (the block of their inodes, the folder's
+  // allocation maps), and a flush writes it as it is then: the first flush
+  // after all contents are written writes it for all of them, where a file
+  // flushed as soon as it was filled leaves it changed again by the next
+  // one, for that one's flush to write again. Each file is still flushed.
+  std::vector<file*> waiting;
+  for (auto& f : files_)
+    if (!f->flushed && f->waiting()) waiting.push_back(f.get());
   std::vector<std::function<void(flush_workers&)>> jobs;
-  for (auto& f : files_) {
-    if (f->flushed || !f->waiting()) continue;
-    file* one = f.get();
-    jobs.push_back([one](flush_workers& w) { make_and_flush(*one, &w); });
-  }
+  for (file* one : waiting)
+    jobs.push_back([one](flush_workers&) {
+      one->make();
+      start_writing_out(one->fd);
+    });
+  run_jobs(std::move(jobs));
+  for (file* one : waiting) wait_until_written_out(one->fd);
+  jobs.clear();
+  for (file* one : waiting) jobs.push_back([one](flush_workers& w) { make_and_flush(*one, &w); });
   flush_in_place(jobs);
   run(std::move(jobs));
 }

@@ -52,7 +52,8 @@ class saves_flushed_together {
   // copy made when it is flushed) with the permissions and times options
   // ask for; their naming is ignored (it is flushed with the others).
   entry copy(const std::string& source, const std::string& path, copy_options options);
-  // Waits until every temporary file written or copied so far is on disk.
+  // Waits until every temporary file written or copied so far is on disk:
+  // all of them are made, filled and written out first, then each is flushed.
   void flush();
 
   // Gives e's temporary file its name, replacing what bears it (flushing it
@@ -93,8 +94,9 @@ class saves_flushed_together {
   static bool flushed(file& f, int e);
   // Adds the flushes of flush_with_next() to jobs.
   void flush_in_place(std::vector<std::function<void(flush_workers&)>>& jobs);
-  // Runs the jobs, side by side with workers; the flushes of
-  // flush_with_next() are then done.
+  // Runs the jobs, side by side with workers.
+  void run_jobs(std::vector<std::function<void(flush_workers&)>> jobs);
+  // run_jobs(), after which the flushes of flush_with_next() are done.
   void run(std::vector<std::function<void(flush_workers&)>> jobs);
   flush_workers* workers_ = nullptr;
   void changed(file& f);

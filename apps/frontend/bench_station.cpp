@@ -89,12 +89,23 @@ bool run(const QStringList& arguments) {
   return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
+// The stations' folders, removed when the program ends, not when each
+// benchmark ends: on a file system that passes over recently removed files
+// when it makes one (ext4 without a journal), the thousands of files of one
+// benchmark's station would slow the filing of every benchmark after it.
+std::vector<fs::path>& folders_to_remove() {
+  static std::vector<fs::path> folders;
+  return folders;
+}
+
 class demo_station {
  public:
   // closed_file_ms < 0: the program's closed-file setting.
   explicit demo_station(int instances, int points = 40, int tick_ms = 5, int closed_file_ms = 20) : tick_ms_(tick_ms) {
-    root_ = fs::temp_directory_path() / ("bench_station_" + std::to_string(::getpid()) + "_" + std::to_string(instances));
+    root_ = fs::temp_directory_path() / ("bench_station_" + std::to_string(::getpid()) + "_" +
+                                         std::to_string(folders_to_remove().size()) + "_" + std::to_string(instances));
     fs::remove_all(root_);
+    folders_to_remove().push_back(root_);
     ::setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
     ::setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
     ok_ = run({QString::fromStdString(root_.string()), "--engine", OPTICS_ENGINE_PATH, "--points",
@@ -111,7 +122,6 @@ class demo_station {
   ~demo_station() {
     if (station_) station_->close();
     station_.reset();
-    fs::remove_all(root_);
   }
   bool ok() const { return ok_; }
 
@@ -427,5 +437,9 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  for (const fs::path& folder : folders_to_remove()) {
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+  }
   return 0;
 }

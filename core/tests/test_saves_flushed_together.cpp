@@ -6,8 +6,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "core/file_io.h"
 #include "core/flush_workers.h"
@@ -158,6 +160,52 @@ TEST_P(SavesFlushedTogether, AWriterStoppedBeforeTheNamesLeavesNoFileBehind) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(read("a/kept.txt"), "old");
   EXPECT_EQ(entries(), (std::set<std::string>{"a", "a/kept.txt", "b", "source.dat"}));
+}
+
+// The sizes of the files this process holds open in folder (unnamed ones
+// included), by what /proc tells of its descriptors.
+std::vector<long long> sizes_of_files_open_in(const fs::path& folder) {
+  std::vector<long long> sizes;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator("/proc/self/fd", ec)) {
+    std::error_code link_error;
+    const std::string target = fs::read_symlink(e.path(), link_error).string();
+    if (link_error || !target.starts_with(folder.string() + "/")) continue;
+    struct stat st{};
+    if (::stat(e.path().c_str(), &st) == 0 && S_ISREG(st.st_mode)) sizes.push_back(st.st_size);
+  }
+  return sizes;
+}
+
+// Every file is made and filled before the first of them is flushed (so that
+// the file system writes what they share once, with that flush, instead of
+// once for each), and each is still flushed.
+TEST_P(SavesFlushedTogether, EveryFileIsFilledBeforeTheFirstIsFlushed) {
+  put("source.dat", std::string(3000, 'm'));
+  std::vector<long long> open_at_first_flush;
+  std::set<int> flushed;
+  bool first = true;
+  flush_workers counted(GetParam() ? 3 : 0, [&](int fd) {
+    struct stat st{};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+      if (first) open_at_first_flush = sizes_of_files_open_in(dir_);
+      first = false;
+      flushed.insert(fd);
+    }
+    return ::fsync(fd) == 0 ? 0 : errno;
+  });
+  saves_flushed_together saves(&counted);
+  const std::vector<saves_flushed_together::entry> entries_written = {
+      saves.write(path("a/one.txt"), std::string(1000, '1')), saves.write(path("a/two.txt"), std::string(2000, '2')),
+      saves.write(path("b/three.txt"), std::string(4000, '3')),
+      saves.copy(path("source.dat"), path("b/copy.dat"), {})};
+  saves.flush();
+  std::sort(open_at_first_flush.begin(), open_at_first_flush.end());
+  EXPECT_EQ(open_at_first_flush, (std::vector<long long>{1000, 2000, 3000, 4000}));
+  EXPECT_EQ(flushed.size(), entries_written.size());
+  for (const auto e : entries_written) EXPECT_TRUE(saves.replace(e));
+  saves.flush_folders();
+  EXPECT_EQ(read("b/copy.dat"), std::string(3000, 'm'));
 }
 
 INSTANTIATE_TEST_SUITE_P(Flushes, SavesFlushedTogether, ::testing::Bool(),
