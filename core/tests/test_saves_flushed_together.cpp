@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -185,9 +186,11 @@ TEST_P(SavesFlushedTogether, EveryFileIsFilledBeforeTheFirstIsFlushed) {
   std::vector<long long> open_at_first_flush;
   std::set<int> flushed;
   bool first = true;
+  std::mutex seen;  // the workers flush side by side
   flush_workers counted(GetParam() ? 3 : 0, [&](int fd) {
     struct stat st{};
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+      std::lock_guard<std::mutex> lock(seen);
       if (first) open_at_first_flush = sizes_of_files_open_in(dir_);
       first = false;
       flushed.insert(fd);
