@@ -402,12 +402,6 @@ int open_unnamed_for(const target_folder& folder, int mode) {
 
 bool rename_unnamed_in(int fd, const target_folder& folder, const std::string& path, std::string* error,
                        bool flush_folder) {
-  // A name that nothing bears yet is given at once; only a name to replace
-  // takes the way through a hidden name and the rename over it.
-  if (link_unnamed_at(fd, folder.fd, folder.name) == 0) {
-    if (flush_folder) ::fsync(folder.fd);
-    return true;
-  }
   std::string temporary;
   const int linked = take_fresh_temporary_name("." + folder.name, longest_name_in(folder), &temporary,
                                                [&](const std::string& tried) {

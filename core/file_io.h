@@ -177,10 +177,10 @@ int open_unnamed_in(const target_folder& folder, unsigned mode);
 int open_unnamed_for(const target_folder& folder, int mode);
 // Give a complete unnamed file of folder, already flushed to disk, the name
 // of the save's target: replacing what bears it (through a hidden name and
-// a rename; a name nothing bears is linked at once), or only where no entry
-// bears it (in one refusing link). They flush the folder unless
-// flush_folder is false and leave fd open; on failure the target is
-// untouched and *error says why.
+// a rename, so that a new name too arrives as a rename, as folder watchers
+// expect of a complete file), or only where no entry bears it (in one
+// refusing link). They flush the folder unless flush_folder is false and
+// leave fd open; on failure the target is untouched and *error says why.
 bool rename_unnamed_in(int fd, const target_folder& folder, const std::string& path, std::string* error = nullptr,
                        bool flush_folder = true);
 new_file_outcome name_unnamed_in(int fd, const target_folder& folder, const std::string& path,

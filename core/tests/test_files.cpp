@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -377,6 +378,32 @@ TEST_F(FilesTest, AtomicSaveReplacesAndKeepsPermissions) {
   ASSERT_TRUE(save_file_atomically_with_mode(path("secret"), "x", 1, 0600, &error));
   EXPECT_EQ(fs::status(path("secret")).permissions(), fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(entries(), (std::set<std::string>{"cfg", "secret"}));
+}
+
+// A saved file, a new one as well as one that replaces another, arrives in
+// its folder complete by a rename: a folder watcher that waits for files
+// written and closed or moved in (the usual pair) sees it under its name.
+TEST_F(FilesTest, AtomicSaveGivesEveryNameByARename) {
+  write("old.txt", "old");
+  const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, dir_.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE), 0);
+  std::string error;
+  ASSERT_TRUE(save_file_atomically(path("new.txt"), std::string_view("new"), &error)) << error;
+  ASSERT_TRUE(save_file_atomically(path("old.txt"), std::string_view("newer"), &error)) << error;
+  std::set<std::string> arrived;
+  alignas(inotify_event) char buffer[4096];
+  for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;)
+    for (char* p = buffer; p < buffer + n;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(p);
+      if (event->len > 0) arrived.insert(event->name);
+      p += sizeof(inotify_event) + event->len;
+    }
+  ::close(watch);
+  EXPECT_TRUE(arrived.contains("new.txt"));
+  EXPECT_TRUE(arrived.contains("old.txt"));
+  EXPECT_EQ(read("new.txt"), "new");
+  EXPECT_EQ(read("old.txt"), "newer");
 }
 
 TEST_F(FilesTest, FailedWriteKeepsTheOldFileAndIsReported) {
