@@ -83,11 +83,9 @@ int open_temporary(const std::string& target, temporary_copy_name naming, std::s
 
 }  // namespace
 
-namespace {
-
 // Opens source for copying: a regular file, never waited for (O_NONBLOCK: a
 // FIFO must not hold the caller before it is refused). -1 with *error set.
-int open_source(const std::string& source, bool refuse_links, struct stat& st, std::string* error) {
+int open_copy_source(const std::string& source, bool refuse_links, struct stat& st, std::string* error) {
   std::string refusal;
   fd_guard in(open_file_for_reading(source, O_NONBLOCK | O_NOCTTY | (refuse_links ? O_NOFOLLOW : 0), &refusal));
   if (in.get() < 0) {
@@ -111,7 +109,7 @@ int open_source(const std::string& source, bool refuse_links, struct stat& st, s
 
 // Copies the whole file in (of the status st) into out through the buffer,
 // keeping its holes; false with errno set.
-bool copy_contents(int in, const struct stat& st, int out, bool keep_times) {
+bool copy_file_contents(int in, const struct stat& st, int out, bool keep_times) {
   const off_t size = st.st_size;
   // As large as the file, up to 1 MiB: a small file is not copied through
   // a buffer whose making (and unmapping) costs more than the copy.
@@ -136,9 +134,11 @@ bool copy_contents(int in, const struct stat& st, int out, bool keep_times) {
   return ok;
 }
 
-// copy_contents, then flushes out; false with errno set.
+namespace {
+
+// copy_file_contents, then flushes out; false with errno set.
 bool copy_and_flush(int in, const struct stat& st, int out, bool keep_times) {
-  return copy_contents(in, st, out, keep_times) && ::fsync(out) == 0;
+  return copy_file_contents(in, st, out, keep_times) && ::fsync(out) == 0;
 }
 
 // copy_and_flush, then closes out; false with errno set.
@@ -155,7 +155,7 @@ bool copy_flush_and_close(int in, const struct stat& st, fd_guard& out, bool kee
 std::string copy_to_temporary_file(const std::string& source, const std::string& target, const copy_options& options,
                                    std::string* error) {
   struct stat st{};
-  fd_guard in(open_source(source, options.refuse_links, st, error));
+  fd_guard in(open_copy_source(source, options.refuse_links, st, error));
   if (in.get() < 0) return {};
   std::string temp;
   const int fd = open_temporary(target, options.naming, &temp);
@@ -180,17 +180,9 @@ std::string copy_to_temporary_file(const std::string& source, const std::string&
   return temp;
 }
 
-int open_copy_source(const std::string& source, bool refuse_links, struct stat& st, std::string* error) {
-  return open_source(source, refuse_links, st, error);
-}
-
-bool copy_file_contents(int in, const struct stat& st, int out, bool keep_times) {
-  return copy_contents(in, st, out, keep_times);
-}
-
 new_file_outcome copy_to_new_file(const std::string& source, const std::string& target, std::string* error) {
   struct stat st{};
-  fd_guard in(open_source(source, false, st, error));
+  fd_guard in(open_copy_source(source, false, st, error));
   if (in.get() < 0) return new_file_outcome::not_written;
   target_folder folder;
   if (!open_folder_of_target(target, folder, error)) return new_file_outcome::no_temporary;
