@@ -16,7 +16,7 @@ work_lanes::~work_lanes() {
     stopping_ = true;
     *alive_ = false;
   }
-  work_.notify_all();
+  for (auto& l : lanes_) l->work.notify_one();
   for (auto& l : lanes_) l->thread.join();
   delete context_;  // with it the answers still waiting in the event queue
 }
@@ -36,7 +36,7 @@ void work_lanes::post(std::size_t lane_number, std::function<void()> job, std::f
           context_, [answer = std::move(answer), alive] { if (*alive) answer(); }, Qt::QueuedConnection);
     });
   }
-  work_.notify_all();
+  l.work.notify_one();
 }
 
 void work_lanes::wait_until_idle() {
@@ -51,7 +51,7 @@ void work_lanes::wait_until_idle() {
 void work_lanes::run(lane& l) {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    work_.wait(lock, [&] { return stopping_ || !l.jobs.empty(); });
+    l.work.wait(lock, [&] { return stopping_ || !l.jobs.empty(); });
     if (stopping_) return;
     auto job = std::move(l.jobs.front());
     l.jobs.pop_front();

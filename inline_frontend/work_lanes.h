@@ -34,15 +34,18 @@ class work_lanes {
   void wait_until_idle();
 
  private:
+  // Each lane waits on a condition of its own, so that a job handed to
+  // one lane wakes that lane's thread only, not every idle lane.
   struct lane {
     std::deque<std::function<void()>> jobs;
     std::size_t unfinished = 0;
+    std::condition_variable work;
     std::thread thread;
   };
   void run(lane& l);
 
   mutable std::mutex mutex_;
-  std::condition_variable work_, idle_;
+  std::condition_variable idle_;
   bool stopping_ = false;
   std::vector<std::unique_ptr<lane>> lanes_;
   QObject* context_ = nullptr;  // lives in the making thread: the answers are its events
