@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/processor_placement.h"
-#include "core/tests/thread_processors.h"
+#include "core/tests/thread_status.h"
 
 namespace {
 

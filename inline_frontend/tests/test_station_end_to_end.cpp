@@ -8,7 +8,7 @@
 #include "inline_frontend/tests/station_end_to_end_support.h"
 
 #include "core/processor_placement.h"
-#include "core/tests/thread_processors.h"
+#include "core/tests/thread_status.h"
 
 #include <atomic>
 #include <map>

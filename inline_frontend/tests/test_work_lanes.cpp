@@ -6,42 +6,16 @@
 
 #include <QCoreApplication>
 #include <atomic>
-#include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <map>
-#include <mutex>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
 
-namespace fs = std::filesystem;
+#include "core/tests/thread_status.h"
 
 namespace {
-
-std::set<long> threads_of_this_process() {
-  std::set<long> tids;
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator("/proc/self/task", ec)) tids.insert(std::stol(e.path().filename()));
-  return tids;
-}
-
-// How often the thread went to sleep of its own accord (waited), by the
-// kernel's count.
-std::uint64_t times_waited(long tid) {
-  std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/status");
-  std::string key;
-  while (in >> key) {
-    if (key == "voluntary_ctxt_switches:") {
-      std::uint64_t n = 0;
-      in >> n;
-      return n;
-    }
-    in.ignore(1 << 12, '\n');
-  }
-  return 0;
-}
 
 class WorkLanes : public ::testing::Test {
  protected:
@@ -89,10 +63,10 @@ TEST_F(WorkLanes, JobsOfALaneRunInOrderAndAnswerOnTheMakingThread) {
 // A job handed to one lane wakes that lane's thread only: the idle lanes
 // sleep on, however many jobs the busy one is given.
 TEST_F(WorkLanes, AJobWakesOnlyTheThreadOfItsLane) {
-  const std::set<long> before = threads_of_this_process();
+  const auto before = waits_of_threads(::getpid());
   work_lanes lanes(4);
-  std::set<long> lane_threads;
-  for (const long tid : threads_of_this_process())
+  std::set<pid_t> lane_threads;
+  for (const auto& [tid, waits] : waits_of_threads(::getpid()))
     if (!before.count(tid)) lane_threads.insert(tid);
   ASSERT_EQ(lane_threads.size(), 4u);
 
@@ -100,18 +74,18 @@ TEST_F(WorkLanes, AJobWakesOnlyTheThreadOfItsLane) {
   for (std::size_t lane = 0; lane < 4; ++lane) lanes.post(lane, [] {}, [] {});
   lanes.wait_until_idle();
 
-  std::atomic<long> runner{0};
-  std::map<long, std::uint64_t> waited_before;
-  for (const long tid : lane_threads) waited_before[tid] = times_waited(tid);
+  std::atomic<pid_t> runner{0};
+  const auto waited_before = waits_of_threads(::getpid());
   const int jobs = 200;
   for (int i = 0; i < jobs; ++i) {
-    lanes.post(0, [&] { runner = static_cast<long>(::syscall(SYS_gettid)); }, [] {});
+    lanes.post(0, [&] { runner = static_cast<pid_t>(::syscall(SYS_gettid)); }, [] {});
     lanes.wait_until_idle();
   }
   ASSERT_TRUE(lane_threads.count(runner.load()));
-  for (const long tid : lane_threads) {
+  const auto waited_after = waits_of_threads(::getpid());
+  for (const pid_t tid : lane_threads) {
     if (tid == runner.load()) continue;
-    EXPECT_LE(times_waited(tid) - waited_before[tid], 5u)
+    EXPECT_LE(waited_after.at(tid) - waited_before.at(tid), 5u)
         << "an idle lane's thread " << tid << " was woken for another lane's jobs";
   }
 }
