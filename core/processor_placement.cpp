@@ -4,9 +4,8 @@
 #include <sys/types.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <fstream>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>

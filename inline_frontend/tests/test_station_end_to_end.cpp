@@ -11,10 +11,10 @@
 #include "core/tests/thread_status.h"
 
 #include <atomic>
-#include <map>
-#include <set>
 #include <ctime>
 #include <functional>
+#include <map>
+#include <set>
 #include <thread>
 
 namespace e2e {
