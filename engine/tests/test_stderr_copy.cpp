@@ -55,11 +55,17 @@ TEST(nonblocking_line_writer, a_reader_that_does_not_read_loses_lines_not_the_wr
   {
     nonblocking_line_writer w(p[1], 256 * 1024);
     ::close(p[1]);  // the writer keeps a descriptor of its own
-    // 2 MB: far beyond what the pipe and the buffer hold while nobody reads.
+    // 2 MB at least: far beyond what the pipe and the buffer hold while
+    // nobody reads. The flood ends on a dropped line: a writer thread that
+    // took its buffer late in the flood may have let its last lines in.
     const std::string line(1000, 'a');
-    for (int i = 0; i < 2000; ++i) accepted += w.write_line(line) ? 1 : 0;
+    std::size_t offered = 0;
+    for (bool last_taken = true; (offered < 2000 || last_taken) && offered < 100000; ++offered) {
+      last_taken = w.write_line(line);
+      accepted += last_taken ? 1 : 0;
+    }
     EXPECT_GT(w.dropped(), 0u);
-    EXPECT_EQ(accepted + w.dropped(), 2000u);
+    EXPECT_EQ(accepted + w.dropped(), offered);
     EXPECT_GT(accepted, 0u);
 
     // The reader comes back: the next line gets through after the notice.
