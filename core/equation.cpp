@@ -75,14 +75,19 @@ bool to_int(double a, int& out) {
   return true;
 }
 
+// How many master parameters a formula can name: those at positions
+// 1..no_masters that the table holds.
+std::size_t named_masters() {
+  return static_cast<std::size_t>(std::max(0, std::min<int>(no_masters, static_cast<int>(master_name.size()) - 1)));
+}
+
 }  // namespace
 
 // Builds one tree from a prepared text (blanks removed, upper case).
 class formula_builder {
  public:
   explicit formula_builder(formula_tree& tree) : tree_(tree) {
-    const int n = std::min<int>(no_masters, static_cast<int>(master_name.size()) - 1);
-    for (int k = 1; k <= n; ++k) masters_.push_back(upper_case(master_name[static_cast<std::size_t>(k)]));
+    for (std::size_t k = 1; k <= named_masters(); ++k) masters_.push_back(upper_case(master_name[k]));
   }
 
   formula_error build(std::string_view text) {
@@ -421,6 +426,31 @@ formula_ptr FunktionsAnalyse(std::string_view Term, formula_error* error) {
   report(e);
   if (e != formula_error::none) return nullptr;
   return tree;
+}
+
+const formula_tree* parsed_formula::tree(std::string_view text, formula_error* error) {
+  const auto masters = master_name.begin() + 1;
+  const auto masters_end = masters + static_cast<std::ptrdiff_t>(named_masters());
+  if (!parsed_ || text != text_ || spectra_ != spectrum_name_for_equations ||
+      !std::equal(masters_.begin(), masters_.end(), masters, masters_end)) {
+    text_.assign(text);
+    spectra_ = spectrum_name_for_equations;
+    masters_.assign(masters, masters_end);
+    error_ = formula_error::none;
+    tree_ = FunktionsAnalyse(text, &error_);
+    parsed_ = true;
+  }
+  if (error) *error = error_;
+  return tree_.get();
+}
+
+void parsed_formula::clear() {
+  parsed_ = false;
+  text_.clear();
+  masters_.clear();
+  spectra_.clear();
+  tree_.reset();
+  error_ = formula_error::none;
 }
 
 void set_no_masters(int n) {

@@ -172,6 +172,32 @@ void set_no_masters(int n);
 // receives the reason (formula_error::none on success).
 formula_ptr FunktionsAnalyse(std::string_view Term, formula_error* error = nullptr);
 
+// A formula kept parsed for evaluations over and over (a final number at
+// every step of a fit): parsed again only when its text, or the names a
+// parse turns into positions (the master parameters' and the spectra's),
+// differ from those of the last parse.
+class parsed_formula {
+ public:
+  parsed_formula() = default;
+  // A copy starts unparsed: the tree stays with the original.
+  parsed_formula(const parsed_formula&) {}
+  parsed_formula& operator=(const parsed_formula&) {
+    clear();
+    return *this;
+  }
+  // The tree of `text`; none on a syntax error, whose reason goes to *error.
+  const formula_tree* tree(std::string_view text, formula_error* error = nullptr);
+  void clear();
+
+ private:
+  bool parsed_ = false;
+  std::string text_;
+  std::vector<std::string> masters_;  // master_name[1..no_masters] at the parse
+  std::vector<std::string> spectra_;  // spectrum_name_for_equations at the parse
+  formula_ptr tree_;
+  formula_error error_ = formula_error::none;
+};
+
 // Standard evaluator. A missing tree gives +infinity (the old 10^3000) with
 // error missing_formula. An error inside gives 0 for the failing function or
 // operation and the evaluation goes on with that value; the result carries

@@ -194,12 +194,11 @@ void nv_final_number_list::evaluate_functions() {
   if (!find_engine_main_window(this)) return;
   for (int i = 1; i <= item_count(); ++i) {
     final_number& f = *number(i);
-    equation::formula_ptr tree = equation::FunktionsAnalyse(f.formula);
-    const equation::formula_result r = equation::FunktionsBerechnung(tree.get(), 0.0);
+    const equation::formula_tree* tree = f.parsed.tree(f.formula);
+    const equation::formula_result r = equation::FunktionsBerechnung(tree, 0.0);
     const float v = static_cast<float>(r.value);
     f.valid = tree && r.ok() && std::isfinite(v);
     f.the_value = f.valid ? v : 0.0f;
-    equation::delete_function(tree);
   }
   refresh_window();
 }

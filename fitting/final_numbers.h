@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "core/equation.h"
 #include "core/nv_generic_list.h"
 
 class workbook_service;
@@ -34,6 +35,7 @@ class final_number : public nv_generic_vexor_object {
   std::string formula;
   std::int32_t decimals = 0;
   bool valid = true;  // the last evaluation gave a value; not stored
+  equation::parsed_formula parsed;  // the formula's tree between evaluations
 
   void load_config(object_stream& stream) override;
   void store_config(object_stream& stream) override;

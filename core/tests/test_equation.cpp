@@ -4,6 +4,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/equation.h"
@@ -292,6 +293,77 @@ TEST_F(Formula, SpectrumNamesBecomeSpectrumReferences) {
   EXPECT_EQ(r.error, formula_error::spectrum_position);
   EXPECT_EQ(standard("SPECTR(0-1)").error, formula_error::spectrum_position);
   EXPECT_EQ(standard("SPECTR(1E15)").error, formula_error::spectrum_position);
+}
+
+// A kept formula is parsed once and follows the values; a new text, a
+// renamed or moved master parameter and a changed spectrum table each give
+// a new parse, so that a name always means what a fresh parse makes of it.
+TEST_F(Formula, AKeptFormulaIsParsedAgainOnlyWhenItsTextOrTheNamesChange) {
+  set_no_masters(2);
+  master_name[1] = "D";
+  master_value[1] = 7;
+  master_name[2] = "N";
+  master_value[2] = 100;
+  spectrum_name_for_equations = {"T1"};
+  spectrum_value_for_equations = {0.5f};
+  parsed_formula kept;
+  const formula_tree* first = kept.tree("D*2+T1");
+  ASSERT_NE(first, nullptr);
+  EXPECT_DOUBLE_EQ(FunktionsBerechnung(first, 0).value, 14.5);
+  // The same text and names: the same tree, with today's values.
+  master_value[1] = 8;
+  spectrum_value_for_equations = {0.25f};
+  EXPECT_EQ(kept.tree("D*2+T1"), first);
+  EXPECT_DOUBLE_EQ(FunktionsBerechnung(kept.tree("D*2+T1"), 0).value, 16.25);
+
+  struct change {
+    const char* what;
+    void (*apply)();
+    double value;  // of "D*2+T1" after it
+  };
+  const change changes[] = {
+      // D is now the second master: 100 * 2 + 0.25.
+      {"masters swapped", [] { std::swap(master_name[1], master_name[2]); }, 200.25},
+      // No master D any more: D is no name, and the text does not parse.
+      {"master renamed", [] { master_name[2] = "E"; }, std::numeric_limits<double>::infinity()},
+      {"master back", [] { master_name[2] = "D"; }, 200.25},
+      // T1 is now the second spectrum: 100 * 2 + 0.75.
+      {"spectra moved",
+       [] {
+         spectrum_name_for_equations = {"R1", "T1"};
+         spectrum_value_for_equations = {0.0f, 0.75f};
+       },
+       200.75},
+      // Fewer masters counted: D at position 2 is not named any more.
+      {"fewer masters", [] { no_masters = 1; }, std::numeric_limits<double>::infinity()},
+  };
+  for (const change& c : changes) {
+    c.apply();
+    formula_error e = formula_error::none;
+    const formula_tree* t = kept.tree("D*2+T1", &e);
+    EXPECT_EQ(FunktionsBerechnung(t, 0).value, c.value) << c.what;
+    EXPECT_EQ(e == formula_error::none, t != nullptr) << c.what;
+  }
+  no_masters = 2;
+
+  // A new text is parsed; one that does not parse gives none and its reason.
+  EXPECT_DOUBLE_EQ(FunktionsBerechnung(kept.tree("D+1"), 0).value, 101);
+  formula_error e = formula_error::none;
+  EXPECT_EQ(kept.tree("D+", &e), nullptr);
+  EXPECT_NE(e, formula_error::none);
+  EXPECT_EQ(kept.tree("D+", &e), nullptr);
+  EXPECT_NE(e, formula_error::none);
+  EXPECT_DOUBLE_EQ(FunktionsBerechnung(kept.tree("D+2"), 0).value, 102);
+
+  // A copy parses on its own; the original keeps its tree.
+  const formula_tree* own = kept.tree("D+2");
+  parsed_formula copy = kept;
+  const formula_tree* copied = copy.tree("D+2");
+  ASSERT_NE(copied, nullptr);
+  EXPECT_NE(copied, own);
+  EXPECT_EQ(kept.tree("D+2"), own);
+  copy = kept;
+  EXPECT_NE(copy.tree("D+2"), own);
 }
 
 TEST_F(Formula, SpectrumNameInsideItsOwnReplacementCannotLoop) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/equation.h"
 #include "core/text_routines.h"
 #include "fitting/final_numbers.h"
 #include "fitting/optical_functions.h"
@@ -53,6 +54,39 @@ TEST(FinalNumbers, EvaluationInsideAnEngineOnly) {
   EXPECT_EQ(wb.at("Results", 5, 3).decimals, 2);
   EXPECT_EQ(wb.at("Results", 6, 3).text, "invalid");
   EXPECT_EQ(wb.at("Results", 7, 3).text, "invalid");
+}
+
+// The list keeps each formula parsed between evaluations (a fit evaluates
+// them at every step): the values follow the masters, and an edited formula
+// or a renamed master parameter is read as a fresh parse reads it.
+TEST(FinalNumbers, EvaluationsFollowValuesFormulasAndMasterNames) {
+  test_engine main;
+  nv_final_number_list list;
+  list.owner = &main;
+  equation::set_no_masters(2);
+  equation::master_name[1] = "D";
+  equation::master_value[1] = 50;
+  equation::master_name[2] = "N";
+  equation::master_value[2] = 2;
+  final_number* f = list.new_user_function();
+  f->formula = "D*N";
+  list.update_data();
+  EXPECT_FLOAT_EQ(f->the_value, 100.0f);
+  equation::master_value[1] = 60;  // the next step of a fit
+  list.update_data();
+  EXPECT_FLOAT_EQ(f->the_value, 120.0f);
+  f->formula = "D+N";
+  list.update_data();
+  EXPECT_FLOAT_EQ(f->the_value, 62.0f);
+  equation::master_name[1] = "N";  // "D" is no master's name any more
+  equation::master_name[2] = "X";
+  list.update_data();
+  EXPECT_FALSE(f->valid);
+  equation::master_name[2] = "D";
+  list.update_data();
+  EXPECT_TRUE(f->valid);
+  EXPECT_FLOAT_EQ(f->the_value, 62.0f);
+  equation::set_no_masters(0);
 }
 
 TEST(FinalNumbers, GridEdits) {
