@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <random>
 #include <string>
@@ -27,6 +28,15 @@ class Formula : public ::testing::Test {
     spectrum_name_for_equations.clear();
     spectrum_value_for_equations.clear();
     function_server = nullptr;
+  }
+  // Master parameters at positions 1, 2, ... with these names and values.
+  static void set_masters(std::initializer_list<std::pair<const char*, float>> masters) {
+    set_no_masters(static_cast<int>(masters.size()));
+    std::size_t k = 0;
+    for (const auto& [name, value] : masters) {
+      master_name[++k] = name;
+      master_value[k] = value;
+    }
   }
   static std::string tree_of(const std::string& text) {
     formula_ptr t = FunktionsAnalyse(text);
@@ -235,13 +245,7 @@ TEST_F(Formula, ArgumentsAndModuleValues) {
 }
 
 TEST_F(Formula, MasterParametersByName) {
-  set_no_masters(3);
-  master_name[1] = "X";
-  master_value[1] = 7;
-  master_name[2] = "thick";
-  master_value[2] = 100;
-  master_name[3] = "a+b";
-  master_value[3] = 3;
+  set_masters({{"X", 7}, {"thick", 100}, {"a+b", 3}});
   // A master named X hides the argument X; names compare in upper case.
   EXPECT_EQ(tree_of("X"), "MASTER1");
   EXPECT_EQ(standard("X", 1000).value, 7);
@@ -299,11 +303,7 @@ TEST_F(Formula, SpectrumNamesBecomeSpectrumReferences) {
 // renamed or moved master parameter and a changed spectrum table each give
 // a new parse, so that a name always means what a fresh parse makes of it.
 TEST_F(Formula, AKeptFormulaIsParsedAgainOnlyWhenItsTextOrTheNamesChange) {
-  set_no_masters(2);
-  master_name[1] = "D";
-  master_value[1] = 7;
-  master_name[2] = "N";
-  master_value[2] = 100;
+  set_masters({{"D", 7}, {"N", 100}});
   spectrum_name_for_equations = {"T1"};
   spectrum_value_for_equations = {0.5f};
   parsed_formula kept;
