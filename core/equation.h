@@ -187,9 +187,10 @@ class parsed_formula {
   }
   // The tree of `text`; none on a syntax error, whose reason goes to *error.
   const formula_tree* tree(std::string_view text, formula_error* error = nullptr);
-  void clear();
 
  private:
+  void clear();
+
   bool parsed_ = false;
   std::string text_;
   std::vector<std::string> masters_;  // master_name[1..no_masters] at the parse
