@@ -310,7 +310,7 @@ void Tcollector_list::give_selected_field(int index, std::int32_t np, float dmin
     s.give_field(np, dmin, dmax, unit, values);
     return;
   }
-  if (auto* main = dynamic_cast<engine_main_window*>(the_boss)) {
+  if (engine_main_window* main = find_engine_main_window(this)) {
     if (!main->fill_field(s.name, np, dmin, dmax, unit, values)) values.clear();
     return;
   }

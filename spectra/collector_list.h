@@ -99,9 +99,6 @@ class Tcollector_list : public Tgeneric_list {
   ~Tcollector_list() override;
 
   std::vector<std::unique_ptr<Tspectrum_object>> spectra;
-  // Supplies the values of items without points; only an engine main
-  // window is used as such (through its fill_field).
-  vexor_object* the_boss = nullptr;
 
   int count() const { return static_cast<int>(spectra.size()); }
   Tspectrum_object& item(int i) { return *spectra[static_cast<std::size_t>(i)]; }
@@ -140,7 +137,8 @@ class Tcollector_list : public Tgeneric_list {
   // Every item holds at least one point (an empty list too).
   bool data_valid_for_3D() const;
   // The values of item index on np points from dmin to dmax in unit; items
-  // without points ask the_boss by their name (emptied when it cannot tell).
+  // without points ask the engine main window above the list for the data
+  // set of their name (emptied, with a warning, when none can tell).
   void give_selected_field(int index, std::int32_t np, float dmin, float dmax, spec_unit_type unit,
                            std::vector<float>& values);
   // Linear in the parameter between the two items around p (every item, in

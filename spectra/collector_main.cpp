@@ -393,7 +393,6 @@ void Tcollector_main::load_config(object_stream& s) {
   std::string formula_text = read_formula_text(s);
   auto new_list = std::make_unique<Tcollector_list>(this);
   new_list->object_name = list->object_name;
-  new_list->the_boss = list->the_boss;
   new_list->load_config(s);
   legend_plotparameter leg;
   leg.top = s.read_i32();

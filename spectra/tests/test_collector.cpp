@@ -8,6 +8,8 @@
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "core/drawing_surface.h"
 #include "core/recording_surface.h"
@@ -17,6 +19,7 @@
 #include "core/message_board.h"
 #include "core/object_stream.h"
 #include "core/plot_parameters.h"
+#include "core/tests/null_main_window.h"
 #include "core/tests/null_workbook.h"
 #include "core/tests/test_folder.h"
 #include "core/user_interaction.h"
@@ -209,7 +212,7 @@ TEST(CollectorList, MenuActionsGridCellsAndSteps) {
   EXPECT_EQ(list.count(), 8);
 }
 
-TEST(CollectorList, ItemsWithoutPointsAskTheBossOrWarn) {
+TEST(CollectorList, ItemsWithoutPointsAskTheMainWindowOrWarn) {
   Tcollector_list list;
   list.new_spectrum("Spectrum")->name = "R (simulated)";
   std::vector<float> v{1, 2};
@@ -222,6 +225,30 @@ TEST(CollectorList, ItemsWithoutPointsAskTheBossOrWarn) {
   ASSERT_GT(message_board().lines().size(), lines);
   EXPECT_EQ(message_board().lines().back(), "Warning collector list: no valid data!");
   EXPECT_FALSE(list.data_valid_for_3D());
+
+  // Inside an engine (the collector's list, under a collector, under the
+  // main window) the main window gives the data set of the item's name.
+  struct main_window : null_main_window {
+    std::string asked;
+    bool fill_field(const std::string& name, int n, float, float, spec_unit_type, std::vector<float>& values) override {
+      asked = name;
+      if (name != "R (simulated)") return false;
+      values.assign(static_cast<std::size_t>(n), 0.25f);
+      return true;
+    }
+  } main;
+  Tcollector_main collector;
+  collector.owner = &main;
+  collector.list->new_spectrum("Spectrum")->name = "R (simulated)";
+  collector.list->new_spectrum("Spectrum")->name = "unknown";
+  const std::size_t before = message_board().lines().size();
+  collector.list->give_selected_field(0, 5, 400, 800, spec_unit_type::nanometer, v);
+  EXPECT_EQ(main.asked, "R (simulated)");
+  EXPECT_EQ(v, std::vector<float>(5, 0.25f));
+  collector.list->give_selected_field(1, 5, 400, 800, spec_unit_type::nanometer, v);
+  EXPECT_EQ(main.asked, "unknown");
+  EXPECT_TRUE(v.empty());
+  EXPECT_EQ(message_board().lines().size(), before);
 }
 
 TEST(Collector, EntriesCopyTheGridAndTakeTheirPens) {
