@@ -102,7 +102,7 @@ void Tgeneric_vexor_object::restore_resources() { show(); }
 engine_main_window* find_engine_main_window(vexor_object* object) {
   // Owner chains are short; the bound only protects against a cycle.
   for (int depth = 0; object && depth < 1000; ++depth) {
-    if (auto* main = dynamic_cast<engine_main_window*>(object)) return main;
+    if (engine_main_window* main = object->as_engine_main_window()) return main;
     vexor_object* next = object->owner;
     if (!next)
       if (auto* form = dynamic_cast<Tgeneric_vexor_object*>(object)) next = form->owner_object;

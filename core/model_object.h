@@ -108,6 +108,12 @@ class vexor_object {
   virtual void store_config(object_stream& stream);
   virtual void update_after_loading() {}
 
+  // This object as the engine's main window, or none; the main window
+  // answers itself. find_engine_main_window asks every object on its way
+  // up, at every step of a fit: a virtual call instead of a cast across a
+  // deep hierarchy.
+  virtual engine_main_window* as_engine_main_window() { return nullptr; }
+
   // ----- recomputation and display hooks -----
   virtual void update_data() {}
   virtual void update_plot() {}

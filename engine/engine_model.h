@@ -552,6 +552,7 @@ class TVEXOR_98_main : public Tgeneric_vexor_object,
   bool set_experimental_limits_for_all_spectra() override;
   workbook_service* workbook() override { return program_workbook.get(); }
   object_tree_node* object_tree_root() override { return object_tree; }
+  engine_main_window* as_engine_main_window() override { return this; }
   spectra_list_services* spectra_list() override;
   fit_parameter_list_services* fit_parameter_list() override;
 

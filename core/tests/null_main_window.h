@@ -25,4 +25,5 @@ class null_main_window : public Tgeneric_vexor_object, public engine_main_window
   object_tree_node* object_tree_root() override { return nullptr; }
   spectra_list_services* spectra_list() override { return nullptr; }
   fit_parameter_list_services* fit_parameter_list() override { return nullptr; }
+  engine_main_window* as_engine_main_window() override { return this; }
 };
