@@ -138,7 +138,8 @@ class Tcollector_list : public Tgeneric_list {
   bool data_valid_for_3D() const;
   // The values of item index on np points from dmin to dmax in unit; items
   // without points ask the engine main window above the list for the data
-  // set of their name (emptied, with a warning, when none can tell).
+  // set of their name (emptied when it cannot tell; with a warning as well
+  // when there is no such window).
   void give_selected_field(int index, std::int32_t np, float dmin, float dmax, spec_unit_type unit,
                            std::vector<float>& values);
   // Linear in the parameter between the two items around p (every item, in
