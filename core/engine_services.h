@@ -136,3 +136,6 @@ class engine_main_window {
 // Walks the owner chain of an object (the object itself first) and returns
 // the engine main window it belongs to, or none.
 engine_main_window* find_engine_main_window(vexor_object* object);
+// The same window as an object (its function_evaluation answers requests
+// such as "Layer stack (Sheet resistance)"), or none.
+vexor_object* find_engine_main_object(vexor_object* object);

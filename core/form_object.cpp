@@ -99,16 +99,21 @@ void Tgeneric_vexor_object::restore_resources() { show(); }
 
 // ---------------------------------------------------------------------------
 
-engine_main_window* find_engine_main_window(vexor_object* object) {
+vexor_object* find_engine_main_object(vexor_object* object) {
   // Owner chains are short; the bound only protects against a cycle.
   for (int depth = 0; object && depth < 1000; ++depth) {
-    if (engine_main_window* main = object->as_engine_main_window()) return main;
+    if (object->as_engine_main_window()) return object;
     vexor_object* next = object->owner;
     if (!next)
       if (auto* form = dynamic_cast<Tgeneric_vexor_object*>(object)) next = form->owner_object;
     object = next;
   }
   return nullptr;
+}
+
+engine_main_window* find_engine_main_window(vexor_object* object) {
+  vexor_object* main = find_engine_main_object(object);
+  return main ? main->as_engine_main_window() : nullptr;
 }
 
 void notify_object_edited(vexor_object& object) {

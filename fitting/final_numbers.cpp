@@ -13,10 +13,6 @@
 #include "core/workbook_service.h"
 #include "fitting/fitting_services.h"
 
-vexor_object* engine_main_object(vexor_object* object) {
-  return dynamic_cast<vexor_object*>(find_engine_main_window(object));
-}
-
 void load_list_without_type_names(nv_generic_list& list, object_stream& stream, std::size_t min_record) {
   const root_part_record root = vexor_object::read_root_part(stream);
   std::vector<std::int32_t> widths;

@@ -42,7 +42,3 @@ class depth_distribution {
 
 inline constexpr const char* distribution_list_family = "nv_distribution_list";
 
-// The engine main window that an object belongs to, as an object (its
-// function_evaluation answers requests such as "Layer stack (Sheet
-// resistance)"); none outside an engine main window.
-vexor_object* engine_main_object(vexor_object* object);

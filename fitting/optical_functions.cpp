@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/engine_services.h"
 #include "core/generations.h"
 #include "core/load_refusal.h"
 #include "core/message_board.h"
@@ -116,14 +117,14 @@ void nv_function_list::evaluate(optical_function& f, vexor_object& main) {
 }
 
 void nv_function_list::evaluate_functions() {
-  vexor_object* main = engine_main_object(this);
+  vexor_object* main = find_engine_main_object(this);
   if (!main) return;
   for (int i = 1; i <= item_count(); ++i) evaluate(*function(i), *main);
   refresh_window();
 }
 
 void nv_function_list::update_functions_depending_on_spectrum(const std::string& spectrum_name) {
-  vexor_object* main = engine_main_object(this);
+  vexor_object* main = find_engine_main_object(this);
   if (!main) return;
   const std::string wanted = upper_case(spectrum_name);
   for (int i = 1; i <= item_count(); ++i) {
@@ -140,7 +141,7 @@ float nv_function_list::get_number_from_search_string(const std::string& search_
     if (upper_case(function(i)->name).find(wanted) != std::string::npos) last = function(i);
   if (!last) return 0.0f;
   found = true;
-  vexor_object* main = engine_main_object(this);
+  vexor_object* main = find_engine_main_object(this);
   float v = 0.0f;
   if (!main || !main->function_evaluation(last->name, v) || !std::isfinite(v)) return 0.0f;
   return v;
@@ -150,7 +151,7 @@ float nv_function_list::function_evaluation_by_number(float number) {
   const long i = std::lround(static_cast<double>(number));
   optical_function* f = (i >= 1 && i <= item_count()) ? function(static_cast<int>(i)) : nullptr;
   if (!f) return 0.0f;
-  if (vexor_object* main = engine_main_object(this)) evaluate(*f, *main);
+  if (vexor_object* main = find_engine_main_object(this)) evaluate(*f, *main);
   return f->the_value;
 }
 

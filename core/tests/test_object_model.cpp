@@ -346,10 +346,13 @@ TEST_F(ObjectModel, DeletionQuestionClimbsToTheTopOwner) {
   form.owner = &top;  // not form-based: the form answers itself
   EXPECT_TRUE(form.can_this_object_be_deleted(other));
   EXPECT_EQ(find_engine_main_window(&form), nullptr);
+  EXPECT_EQ(find_engine_main_object(&form), nullptr);
   form.owner = nullptr;
   form.owner_object = &middle;
   middle.owner = &main;
   EXPECT_EQ(find_engine_main_window(&form), static_cast<engine_main_window*>(&main));
+  EXPECT_EQ(find_engine_main_object(&form), static_cast<vexor_object*>(&main));
+  EXPECT_EQ(find_engine_main_object(&main), static_cast<vexor_object*>(&main));
   form.show_view();
   EXPECT_EQ(main.views, 1);
 }
