@@ -121,7 +121,7 @@ void local_date(std::chrono::system_clock::time_point t, int& year, int& month, 
 
 std::chrono::steady_clock::duration fit_poll_pause(std::chrono::steady_clock::duration elapsed,
                                                    std::chrono::milliseconds longest) {
-  const std::chrono::steady_clock::duration shortest = std::chrono::milliseconds(1);
+  const std::chrono::steady_clock::duration shortest = std::chrono::microseconds(250);
   return std::clamp<std::chrono::steady_clock::duration>(elapsed / 8, shortest,
                                                          std::max<std::chrono::steady_clock::duration>(longest, shortest));
 }

@@ -62,9 +62,11 @@ std::vector<std::pair<std::string, float>> start_value_pairs(const std::vector<s
 void local_date(std::chrono::system_clock::time_point t, int& year, int& month, int& day);
 
 // The pause before the next `fitting` question of a fit that has run for
-// `elapsed`: an eighth of that, from 1 ms up to `longest`. The end of a
-// short fit is seen within a small share of its duration, and a long fit
-// is asked no more often than every `longest`.
+// `elapsed`: an eighth of that, from 0.25 ms up to `longest`. The end of a
+// short fit is seen within a small share of its duration (a fit of a few
+// milliseconds, asked every millisecond, was seen ended a sixth of its
+// time late on average), and a long fit is asked no more often than every
+// `longest`.
 std::chrono::steady_clock::duration fit_poll_pause(std::chrono::steady_clock::duration elapsed,
                                                    std::chrono::milliseconds longest);
 
