@@ -1,11 +1,14 @@
 // The station with real engine processes on the demo product:
 //   BM_station_throughput/N   samples per minute with N engine instances
-//                             (batches of 4 samples per instance dropped at
-//                             once, so that every instance has work), and the
-//                             station's own time per sample: the ticks that
-//                             hand a sample over or collect its result
-//                             (automation calls, file moves, result files),
-//                             everything but the fit itself;
+//                             (batches of 4 samples of one coating per
+//                             instance dropped at once, so that every
+//                             instance has work), the ratio to one engine (a
+//                             station with one engine works off a batch of 4
+//                             just before each one), and the station's own
+//                             time per sample: the ticks that hand a sample
+//                             over or collect its result (automation calls,
+//                             file moves, result files), everything but the
+//                             fit itself;
 //   BM_closed_file_to_result  time from a sample's closed files appearing in
 //                             "new" to its result file, with the station
 //                             ticking every 5 ms (the real polling timer adds
@@ -45,7 +48,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -64,24 +66,6 @@ namespace fs = std::filesystem;
 namespace {
 
 using clock_type = std::chrono::steady_clock;
-
-// The rate of each benchmark with one engine, kept for the runs with more
-// engines that follow it in the same run of the program.
-std::map<std::string, double>& one_engine_rates() {
-  static std::map<std::string, double> rates;
-  return rates;
-}
-
-// Adds "ratio_to_one_engine" to a run with more than one engine: its rate
-// over that of the same benchmark's run with one engine, when that ran first.
-void count_ratio_to_one_engine(benchmark::State& state, const std::string& benchmark, int engines, double rate) {
-  if (engines == 1) {
-    one_engine_rates()[benchmark] = rate;
-    return;
-  }
-  const auto one = one_engine_rates().find(benchmark);
-  if (one != one_engine_rates().end() && one->second > 0.0) state.counters["ratio_to_one_engine"] = rate / one->second;
-}
 
 bool run(const QStringList& arguments) {
   QProcess p;
@@ -235,33 +219,60 @@ class demo_station {
   std::unique_ptr<Tlumexa_inline_analysis> station_;
 };
 
+// One batch through s: `batch` samples of one coating dropped at once and
+// ticked until the last is filed. The seconds from the drop to the last
+// result (the wait for the files to count as closed included); a negative
+// time when it failed.
+double one_batch(demo_station& s, std::size_t batch, std::size_t& filed, double& busy_seconds) {
+  if (!s.drop(static_cast<int>(batch), 0)) return -1.0;
+  const auto t0 = clock_type::now();
+  if (!s.run_until(filed + batch, busy_seconds)) return -1.0;
+  filed += batch;
+  return std::chrono::duration<double>(clock_type::now() - t0).count();
+}
+
 void BM_station_throughput(benchmark::State& state) {
-  demo_station s(static_cast<int>(state.range(0)));
+  const int engines = static_cast<int>(state.range(0));
+  demo_station s(engines);
   if (!s.ok()) {
     state.SkipWithError("the demo station could not be started");
     return;
   }
-  const std::size_t batch = 4 * static_cast<std::size_t>(state.range(0));
-  double total_seconds = 0.0, busy_seconds = 0.0;
-  std::size_t samples = 0;
+  // As for the bursts: the ratio to one engine is taken from a station with
+  // one engine that works off a batch of the same coating just before each
+  // one (outside the timed part), so that both see the machine as it is at
+  // that moment and fit the same work.
+  std::unique_ptr<demo_station> one;
+  if (engines > 1) {
+    one = std::make_unique<demo_station>(1);
+    if (!one->ok()) {
+      state.SkipWithError("the demo station with one engine could not be started");
+      return;
+    }
+  }
+  const std::size_t batch = 4 * static_cast<std::size_t>(engines);
+  double total_seconds = 0.0, busy_seconds = 0.0, one_engine_seconds = 0.0, one_engine_busy = 0.0;
+  std::size_t samples = 0, filed_by_one = 0;
   for (auto _ : state) {
-    if (!s.drop(static_cast<int>(batch))) {
-      state.SkipWithError("the demo measurements could not be made");
+    state.PauseTiming();
+    const double beside = one ? one_batch(*one, 4, filed_by_one, one_engine_busy) : 0.0;
+    state.ResumeTiming();
+    std::size_t filed = samples;
+    const double seconds = beside < 0.0 ? -1.0 : one_batch(s, batch, filed, busy_seconds);
+    if (seconds < 0.0) {
+      state.SkipWithError("the samples were not measured or not analysed in time");
       return;
     }
-    const auto t0 = clock_type::now();
-    if (!s.run_until(samples + batch, busy_seconds)) {
-      state.SkipWithError("the samples were not analysed in time");
-      return;
-    }
-    const double seconds = std::chrono::duration<double>(clock_type::now() - t0).count();
     state.SetIterationTime(seconds);
     total_seconds += seconds;
-    samples += batch;
+    one_engine_seconds += beside;
+    samples = filed;
   }
   state.counters["samples_per_minute"] = static_cast<double>(samples) / total_seconds * 60.0;
-  count_ratio_to_one_engine(state, "throughput", static_cast<int>(state.range(0)),
-                            state.counters["samples_per_minute"]);
+  // Samples per second over those of the one engine: N batches of 4 in the
+  // time of one such batch each.
+  if (one && total_seconds > 0.0)
+    state.counters["ratio_to_one_engine"] = static_cast<double>(engines) * one_engine_seconds / total_seconds;
   state.counters["station_ms_per_sample"] = busy_seconds / static_cast<double>(samples) * 1000.0;
 }
 BENCHMARK(BM_station_throughput)->Arg(1)->Arg(2)->Arg(4)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
