@@ -1,7 +1,6 @@
 #include "core/secret_store.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 #include <functional>
 #include <map>
 
+#include "core/advisory_lock.h"
 #include "core/error_text.h"
 #include "core/file_io.h"
 #include "core/file_size_limit.h"
@@ -134,22 +134,6 @@ bool write_secrets(const std::string& file, const secret_map& secrets, std::stri
   return save_file_atomically_with_mode(file, content.data(), content.size(), 0600, error);
 }
 
-// Holds an exclusive lock on the secret file's folder for one
-// read-modify-write, so that two programs storing at once lose nothing.
-class folder_lock {
- public:
-  explicit folder_lock(const std::string& folder) : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-    if (fd_ >= 0) ::flock(fd_, LOCK_EX);
-  }
-  ~folder_lock() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  bool ok() const { return fd_ >= 0; }
-
- private:
-  int fd_;
-};
-
 bool modify(const std::string& file, std::string* error, const std::function<void(secret_map&)>& change) {
   const std::string folder = folder_of(file);
   struct stat st{};
@@ -158,8 +142,10 @@ bool modify(const std::string& file, std::string* error, const std::function<voi
     set_error(error, "The folder " + folder + " for secrets cannot be created: " + std::strerror(errno));
     return false;
   }
-  folder_lock lock(folder);
-  if (!lock.ok()) {
+  // An exclusive lock on the folder for one read-modify-write, so that two
+  // programs storing at once lose nothing.
+  const advisory_lock lock(folder);
+  if (!lock.held()) {
     set_error(error, "The folder " + folder + " for secrets cannot be opened: " + std::strerror(errno));
     return false;
   }

@@ -1,7 +1,6 @@
 #include "inline_frontend/station_lock.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,8 +8,8 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
+#include "core/advisory_lock.h"
 #include "core/file_io.h"
 #include "core/folders.h"
 #include "core/path_names.h"
@@ -60,31 +59,12 @@ bool same_process(const station_lock_holder& a, const station_lock_holder& b) {
   return a.pid == b.pid && a.start_time == b.start_time && a.boot_id == b.boot_id;
 }
 
-// An advisory lock on the folder of the lock file for the time of one
-// take or release, so that no station reads a lock file another is
-// writing or removing. Where the file system has no such locks the lock
-// file alone decides.
-class folder_guard {
- public:
-  explicit folder_guard(const std::string& folder) {
-    fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd_ < 0) return;
-    // The guard is held for microseconds; a holder that hangs longer is not waited for.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-      if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() > end) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-  }
-  ~folder_guard() {
-    if (fd_ >= 0) ::close(fd_);  // closing ends the advisory lock
-  }
-  folder_guard(const folder_guard&) = delete;
-  folder_guard& operator=(const folder_guard&) = delete;
-
- private:
-  int fd_ = -1;
-};
+// Every station takes or releases a lock file only while it holds an
+// advisory lock on the file's folder, so that no station reads a lock file
+// another is writing or removing. It is held for microseconds; a holder
+// that hangs longer is not waited for, and where the file system has no
+// such locks the lock file alone decides.
+constexpr std::chrono::seconds folder_guard_wait{10};
 
 // Creates the lock file for `me`; 0 or the error number (EEXIST: a lock is there).
 int create_lock(const std::string& file, const station_lock_holder& me) {
@@ -137,7 +117,7 @@ bool station_lock::take(const std::string& lock_file, const std::string& program
   if (holder) *holder = {};
   if (held()) return true;
   const station_lock_holder me = this_process(program);
-  folder_guard guard(folder_of(lock_file));
+  const advisory_lock guard(folder_of(lock_file), folder_guard_wait);
   int e = create_lock(lock_file, me);
   if (e == EEXIST) {
     const auto other = read_station_lock(lock_file);
@@ -172,7 +152,7 @@ bool station_lock::take(const std::string& lock_file, const std::string& program
 
 void station_lock::release() {
   if (file_.empty()) return;
-  folder_guard guard(folder_of(file_));
+  const advisory_lock guard(folder_of(file_), folder_guard_wait);
   const auto h = read_station_lock(file_);
   if (h && h->pid == static_cast<std::int64_t>(::getpid())) ::unlink(file_.c_str());
   file_.clear();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/settings_pairs.h"
+#include "core/tests/waiting_child.h"
 #include "inline_frontend/station_lock.h"
 
 namespace {
@@ -71,19 +72,12 @@ TEST_F(StationLock, AFreeLockIsTakenAndReleasedWithItsFile) {
 // A second process holds the lock while it runs; killed (SIGKILL, no
 // release), its lock is stale and taken over.
 TEST_F(StationLock, ARunningHolderKeepsItAndAKilledOneLosesIt) {
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    station_lock lock;
-    const char ok = lock.take(file, "holder", nullptr) ? '1' : '0';
-    [[maybe_unused]] const auto n = ::write(ready[1], &ok, 1);
-    for (;;) ::pause();
-  }
-  char ok = 0;
-  ASSERT_EQ(::read(ready[0], &ok, 1), 1);
-  ASSERT_EQ(ok, '1');
+  waiting_child holding([&] {
+    static station_lock* lock = new station_lock;
+    return lock->take(file, "holder", nullptr);
+  });
+  ASSERT_TRUE(holding.ready());
+  const pid_t child = holding.pid();
 
   station_lock lock;
   std::string error;
@@ -94,14 +88,11 @@ TEST_F(StationLock, ARunningHolderKeepsItAndAKilledOneLosesIt) {
   EXPECT_NE(error.find(file), std::string::npos) << error;
   EXPECT_FALSE(lock.held());
 
-  ::kill(child, SIGKILL);
-  ::waitpid(child, nullptr, 0);
+  holding.end();
   std::string taken_over;
   ASSERT_TRUE(lock.take(file, "second", &error, &holder, &taken_over)) << error;
   EXPECT_NE(taken_over.find(std::to_string(child)), std::string::npos) << taken_over;
   EXPECT_EQ(read_station_lock(file)->pid, ::getpid());
-  ::close(ready[0]);
-  ::close(ready[1]);
 }
 
 // Locks that no running station holds: no such process, this very process
