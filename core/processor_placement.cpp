@@ -2,11 +2,14 @@
 
 #include <sched.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -85,6 +88,85 @@ std::vector<int> processors_for_workers(const std::vector<int>& allowed, std::si
   // growing below m, so that no two workers share a processor.
   for (std::size_t k = 0; k < workers; ++k) chosen.push_back(allowed[(offset + (k + 1) * m / (workers + 1)) % m]);
   return chosen;
+}
+
+std::vector<int> processors_for_workers_apart_from(const std::vector<int>& allowed, const std::vector<int>& taken,
+                                                   std::size_t workers, std::size_t offset) {
+  const std::set<int> kept(taken.begin(), taken.end());
+  std::vector<int> free;
+  std::copy_if(allowed.begin(), allowed.end(), std::back_inserter(free), [&](int p) { return !kept.contains(p); });
+  auto chosen = processors_for_workers(free, workers, offset);
+  return chosen.empty() ? processors_for_workers(allowed, workers, offset) : chosen;
+}
+
+std::vector<int> processors_for_workers_of_this_program(std::size_t workers) {
+  return processors_for_workers_apart_from(processors_for_compute(), processors_kept_by_other_processes(), workers,
+                                           static_cast<std::size_t>(::getpid()));
+}
+
+std::string worker_placement_lock_folder() {
+  std::error_code ec;
+  return std::filesystem::is_directory("/run/lock", ec) ? "/run/lock" : "/tmp";
+}
+
+std::vector<int> processors_of_list(std::string_view list) {
+  while (!list.empty() && (list.back() == '\n' || list.back() == ' ' || list.back() == '\t')) list.remove_suffix(1);
+  std::set<int> processors;
+  auto number = [](std::string_view digits, int& out) {
+    if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string_view::npos)
+      return false;
+    out = std::stoi(std::string(digits));
+    return out < CPU_SETSIZE;
+  };
+  while (!list.empty()) {
+    const std::size_t comma = list.find(',');
+    const std::string_view item = list.substr(0, comma);
+    const std::size_t dash = item.find('-');
+    int first = 0, last = 0;
+    if (!number(item.substr(0, dash), first)) return {};
+    if (dash == std::string_view::npos)
+      last = first;
+    else if (!number(item.substr(dash + 1), last) || last < first)
+      return {};
+    for (int p = first; p <= last; ++p) processors.insert(p);
+    if (comma == std::string_view::npos) break;
+    list.remove_prefix(comma + 1);
+    if (list.empty()) return {};  // a list does not end on a comma
+  }
+  return {processors.begin(), processors.end()};
+}
+
+int processor_kept_alone(const std::string& status) {
+  constexpr std::string_view key = "Cpus_allowed_list:";
+  std::istringstream in(status);
+  bool own_memory = false;
+  std::vector<int> allowed;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("VmSize:", 0) == 0) own_memory = true;
+    if (line.rfind(key, 0) != 0) continue;
+    std::string_view value(line);
+    value.remove_prefix(key.size());
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+    allowed = processors_of_list(value);
+  }
+  return own_memory && allowed.size() == 1 ? allowed.front() : -1;
+}
+
+std::vector<int> processors_kept_by_other_processes() {
+  const std::string self = std::to_string(::getpid());
+  std::set<int> taken;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.empty() || name.size() > 9 || name.find_first_not_of("0123456789") != std::string::npos || name == self)
+      continue;
+    // A process that ended meanwhile has no status to read.
+    std::ifstream in(entry.path() / "status");
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (const int p = processor_kept_alone(text.str()); p >= 0) taken.insert(p);
+  }
+  return {taken.begin(), taken.end()};
 }
 
 bool keep_process_on(std::int64_t pid, int processor) {

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -39,6 +40,45 @@ std::vector<int> processors_for_compute();
 // and the system then have no processor of their own left, and workers that
 // cannot move away from them would wait for them.
 std::vector<int> processors_for_workers(const std::vector<int>& allowed, std::size_t workers, std::size_t offset);
+
+// processors_for_workers over `allowed` without the processors `taken`
+// (those other programs keep their workers on) where enough remain, else
+// over all of `allowed`.
+std::vector<int> processors_for_workers_apart_from(const std::vector<int>& allowed, const std::vector<int>& taken,
+                                                   std::size_t workers, std::size_t offset);
+
+// One processor for each of `workers` processes of this program: from
+// processors_for_compute, apart from the processors that other processes
+// are kept on, turned by the process id. Two stations on one machine then
+// do not put engines on one processor, where each would run at half its
+// speed (the turn by the process id alone does not keep them apart: the
+// four engines of two stations share a processor for every other
+// difference of their process ids).
+std::vector<int> processors_for_workers_of_this_program(std::size_t workers);
+
+// The folder under whose advisory lock (advisory_lock) the programs of this
+// machine choose processors for their workers and keep the workers there:
+// two stations starting at once would otherwise both choose before either
+// has placed its engines, and choose alike. The machine's folder for lock
+// files ("/run/lock", else "/tmp"): a lock on the folder itself leaves no
+// file behind.
+std::string worker_placement_lock_folder();
+
+// The processors of a list as the kernel writes it ("0-3,8,10-11"), in
+// increasing order, each once; empty for a text that is no such list.
+std::vector<int> processors_of_list(std::string_view list);
+
+// The one processor a process is kept on, from the text of its
+// /proc/<pid>/status: where its "Cpus_allowed_list" names a single
+// processor and it is a program's process, with memory of its own (a
+// "VmSize" line), not one of the threads the system keeps on every
+// processor; -1 otherwise.
+int processor_kept_alone(const std::string& status);
+
+// The processors on which some other process of this machine is kept alone
+// (the workers of another program, such as another station's engines), in
+// increasing order, each once.
+std::vector<int> processors_kept_by_other_processes();
 
 // Keeps every thread of process `pid`, and so the threads they start later,
 // on `processor`; false where the system refuses (the process has ended, or

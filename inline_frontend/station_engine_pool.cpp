@@ -4,11 +4,10 @@
 
 #include "inline_frontend/station_internal_types.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <thread>
 
+#include "core/advisory_lock.h"
 #include "core/folders.h"
 #include "core/message_board.h"
 #include "core/processor_placement.h"
@@ -29,7 +28,6 @@ bool Tlumexa_inline_analysis::generate_server(int i) {
     auto engine = factory_(settings_.kalda_ole_server);
     if (!engine) return false;
     engine->wait_until_ready();
-    engine->keep_on_processor(engine_processor(i));
     slot = instance_slot{};
     slot.engine = std::move(engine);
     return true;
@@ -42,11 +40,7 @@ bool Tlumexa_inline_analysis::generate_server(int i) {
 bool Tlumexa_inline_analysis::start_ole_servers() {
   instances_.clear();
   instances_.resize(static_cast<std::size_t>(std::max(options_.number_of_instances, 0)));
-  // Apart from the processors that serve the devices, and turned by the
-  // process id: the engines of two stations on one machine seldom share a
-  // processor.
-  engine_processors_ =
-      processors_for_workers(processors_for_compute(), instances_.size(), static_cast<std::size_t>(::getpid()));
+  engine_processors_.clear();
   for (int i = 0; i < number_of_instances(); ++i) {
     if (generate_server(i)) {
       instances_[static_cast<std::size_t>(i)].generation = 1;
@@ -57,6 +51,14 @@ bool Tlumexa_inline_analysis::start_ole_servers() {
     if (!generate_server(i)) return false;
     instances_[static_cast<std::size_t>(i)].generation = 1;
   }
+  // Apart from the processors that serve the devices and from those the
+  // engines of another station on this machine are kept on; chosen and
+  // taken under the machine's placement lock, so that a station starting
+  // at the same time chooses after these engines are placed.
+  const advisory_lock placement(worker_placement_lock_folder(), std::chrono::seconds(10));
+  engine_processors_ = processors_for_workers_of_this_program(instances_.size());
+  for (int i = 0; i < number_of_instances(); ++i)
+    if (auto& engine = instances_[static_cast<std::size_t>(i)].engine) engine->keep_on_processor(engine_processor(i));
   return true;
 }
 

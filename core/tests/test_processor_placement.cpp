@@ -14,6 +14,7 @@
 
 #include "core/processor_placement.h"
 #include "core/tests/thread_status.h"
+#include "core/tests/waiting_child.h"
 
 namespace {
 
@@ -90,6 +91,87 @@ TEST(ProcessorPlacement, EveryThreadOfTheProcessAndItsLaterThreadsStayOnTheProce
   EXPECT_FALSE(keep_process_on(child, processor));
   EXPECT_FALSE(keep_process_on(0, processor));
   EXPECT_FALSE(keep_process_on(::getpid(), -1));
+}
+
+// The kernel's processor lists are read as it writes them, and anything
+// else reads as no list; a process counts as kept alone on a processor only
+// where it is a program's process (with memory of its own) allowed on that
+// one processor, not a thread the system keeps on each processor.
+TEST(ProcessorPlacement, ProcessesKeptAloneOnAProcessorAreToldApart) {
+  const struct {
+    const char* list;
+    std::vector<int> expected;
+  } lists[] = {
+      {"0-3,8,10-11", {0, 1, 2, 3, 8, 10, 11}},
+      {"5", {5}},
+      {"0-14\n", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}},
+      {"3,1,3", {1, 3}},
+      {"", {}},
+      {"3-1", {}},
+      {"1,", {}},
+      {"1,,2", {}},
+      {"-2", {}},
+      {"a", {}},
+      {"1 2", {}},
+      {"99999999999", {}},
+      {"0-99999", {}},
+  };
+  for (const auto& l : lists) EXPECT_EQ(processors_of_list(l.list), l.expected) << '"' << l.list << '"';
+
+  const std::string program = "Name:\tstation\nVmSize:\t  123456 kB\nCpus_allowed:\t0080\nCpus_allowed_list:\t7\n";
+  EXPECT_EQ(processor_kept_alone(program), 7);
+  EXPECT_EQ(processor_kept_alone("Name:\tkworker/7:1\nCpus_allowed_list:\t7\n"), -1);  // a thread of the system
+  EXPECT_EQ(processor_kept_alone("Name:\tstation\nVmSize:\t1 kB\nCpus_allowed_list:\t0-14\n"), -1);
+  EXPECT_EQ(processor_kept_alone("Name:\tstation\nVmSize:\t1 kB\nCpus_allowed_list:\t3,5\n"), -1);
+  EXPECT_EQ(processor_kept_alone("Name:\tstation\nVmSize:\t1 kB\n"), -1);
+  EXPECT_EQ(processor_kept_alone(""), -1);
+}
+
+// Workers are placed apart from the processors other programs keep their
+// workers on while enough remain: two stations of four engines each never
+// share a processor, whatever their process ids; with too few left, the
+// placement is the one without them.
+TEST(ProcessorPlacement, WorkersAreKeptApartFromTheWorkersOfOtherPrograms) {
+  std::vector<int> fifteen;
+  for (int i = 0; i < 15; ++i) fifteen.push_back(i);
+  // Without the placement apart, two such stations share processors for
+  // about every other difference of their offsets.
+  std::size_t shared = 0;
+  for (std::size_t a = 0; a < 15; ++a)
+    for (std::size_t b = 0; b < 15; ++b) {
+      const auto first = processors_for_workers(fifteen, 4, a);
+      const auto alone = processors_for_workers(fifteen, 4, b);
+      const auto second = processors_for_workers_apart_from(fifteen, first, 4, b);
+      ASSERT_EQ(second.size(), 4u);
+      for (const int p : second) ASSERT_EQ(std::find(first.begin(), first.end(), p), first.end()) << a << " " << b;
+      for (const int p : alone) shared += std::find(first.begin(), first.end(), p) != first.end() ? 1 : 0;
+    }
+  EXPECT_GT(shared, 0u);
+  // Taken processors outside the allowed ones change nothing.
+  EXPECT_EQ(processors_for_workers_apart_from(fifteen, {20, 31}, 4, 0), processors_for_workers(fifteen, 4, 0));
+  EXPECT_EQ(processors_for_workers_apart_from(fifteen, {3, 6}, 4, 0), (std::vector<int>{2, 7, 9, 12}));
+  // Too few left apart from them: the placement without them.
+  const std::vector<int> five{0, 1, 2, 3, 4};
+  EXPECT_EQ(processors_for_workers_apart_from(five, {1, 2}, 2, 0), processors_for_workers(five, 2, 0));
+  EXPECT_TRUE(processors_for_workers_apart_from({0, 1}, {}, 1, 0).empty());
+}
+
+// A process of another program kept on a processor is seen there: a child
+// keeps itself on each processor in turn.
+TEST(ProcessorPlacement, AnotherProcessKeptOnAProcessorIsSeenThere) {
+  for (const int processor : processors_of_this_process()) {
+    SCOPED_TRACE(processor);
+    const waiting_child kept([processor] {
+      cpu_set_t set;
+      CPU_ZERO(&set);
+      CPU_SET(processor, &set);
+      return ::sched_setaffinity(0, sizeof set, &set) == 0;
+    });
+    ASSERT_TRUE(kept.ready());
+    const auto taken = processors_kept_by_other_processes();
+    EXPECT_NE(std::find(taken.begin(), taken.end(), processor), taken.end());
+    EXPECT_TRUE(std::is_sorted(taken.begin(), taken.end()));
+  }
 }
 
 // The device interrupts per processor are read from the numbered rows of

@@ -10,6 +10,7 @@
 #include "core/processor_placement.h"
 #include "core/tests/thread_status.h"
 
+#include <algorithm>
 #include <atomic>
 #include <ctime>
 #include <functional>
@@ -264,12 +265,14 @@ TEST_F(StationEndToEnd, AnEngineKilledDuringItsFitIsStartedAgainAndItsSampleIsAn
 }
 
 // Where the machine has processors enough, each engine runs on one of its
-// own, and an engine started again after a death runs where the dead one
-// did: a process free to run anywhere is moved away from its caches at many
-// of its short waits for the station.
+// own, apart from those that serve the devices, and an engine started again
+// after a death runs where the dead one did: a process free to run anywhere
+// is moved away from its caches at many of its short waits for the station.
+// (Which processors exactly depends on the stations of other tests running
+// meanwhile, whose engines they keep apart from.)
 TEST_F(StationEndToEnd, EachEngineRunsOnAProcessorOfItsOwnAndItsReplacementToo) {
-  const auto planned = processors_for_workers(processors_for_compute(), 2, static_cast<std::size_t>(::getpid()));
-  if (planned.empty()) GTEST_SKIP() << "fewer than four processors: the engines run anywhere";
+  const auto compute = processors_for_compute();
+  if (processors_for_workers(compute, 2, 0).empty()) GTEST_SKIP() << "fewer than four processors: the engines run anywhere";
   make_product();
   start_station(2);
   auto processors = [&] {
@@ -282,7 +285,6 @@ TEST_F(StationEndToEnd, EachEngineRunsOnAProcessorOfItsOwnAndItsReplacementToo) 
     }
     return by_instance;
   };
-  const std::set<std::string> expected{std::to_string(planned[0]), std::to_string(planned[1])};
   auto as_set = [](const std::map<int, std::string>& m) {
     std::set<std::string> s;
     for (const auto& [pid, list] : m) s.insert(list);
@@ -290,7 +292,13 @@ TEST_F(StationEndToEnd, EachEngineRunsOnAProcessorOfItsOwnAndItsReplacementToo) 
   };
   const auto before = processors();
   ASSERT_EQ(before.size(), 2u);
-  EXPECT_EQ(as_set(before), expected);
+  const auto expected = as_set(before);
+  ASSERT_EQ(expected.size(), 2u);
+  for (const std::string& list : expected) {
+    // One processor, not a list of them.
+    ASSERT_TRUE(!list.empty() && list.find_first_not_of("0123456789") == std::string::npos) << list;
+    EXPECT_NE(std::find(compute.begin(), compute.end(), std::stoi(list)), compute.end()) << list;
+  }
   // An engine dies during its fit; its replacement takes its processor again.
   const auto samples = measure(4);
   ASSERT_TRUE(run_until([&] { return station->instance_busy(0) || station->instance_busy(1); }, 30.0));
@@ -302,6 +310,44 @@ TEST_F(StationEndToEnd, EachEngineRunsOnAProcessorOfItsOwnAndItsReplacementToo) 
   ASSERT_EQ(after.size(), 2u);
   EXPECT_FALSE(after.contains(before.begin()->first));
   EXPECT_EQ(as_set(after), expected);
+}
+
+// Two stations on one machine keep their engines on processors of their
+// own. Here both run in one process, so with one process id: turned by it
+// alone, they put their engines on the same processors, where each ran at
+// half its speed.
+TEST_F(StationEndToEnd, TwoStationsOnOneMachineKeepTheirEnginesOnProcessorsApart) {
+  const auto compute = processors_for_compute();
+  if (processors_for_workers(compute, 4, 0).empty()) GTEST_SKIP() << "too few processors for two stations' engines";
+  make_product();
+  start_station(2);
+  const fs::path second = root / "second installation";
+  run_program(DEMO_PRODUCT_PATH, {QString::fromStdString(second.string()), "--product", QString::fromStdString(product),
+                                  "--engine", OPTICS_ENGINE_PATH, "--station", "", "--points", "40", "--time-limit", "8"});
+  // The engines of other tests running meanwhile take processors too: with
+  // too few left, the second station's engines could not keep apart.
+  const auto taken = processors_kept_by_other_processes();
+  std::vector<int> free;
+  for (const int p : compute)
+    if (std::find(taken.begin(), taken.end(), p) == taken.end()) free.push_back(p);
+  if (processors_for_workers(free, 2, 0).empty()) GTEST_SKIP() << "the engines of other tests hold the processors";
+  station_options o = options;
+  o.executable_path = (second / "lumexa_inline").string();
+  o.number_of_instances = 2;
+  Tlumexa_inline_analysis other(
+      o, automation_engine_factory({}, station_engine_start_options(get_kalda_path(o.executable_path))));
+  ASSERT_TRUE(other.start());
+  std::set<std::string> processors;
+  const auto engines = children_of(::getpid());
+  ASSERT_EQ(engines.size(), 4u);
+  for (const int pid : engines) {
+    const auto threads = processor_lists_of_threads(pid);
+    const std::set<std::string> lists(threads.begin(), threads.end());
+    ASSERT_EQ(lists.size(), 1u) << pid;
+    processors.insert(*lists.begin());
+  }
+  EXPECT_EQ(processors.size(), 4u);
+  other.close();
 }
 
 TEST_F(StationEndToEnd, BadLateAndUnfinishedFilesLoseNothingAndTheStationGoesOn) {
