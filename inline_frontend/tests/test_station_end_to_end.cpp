@@ -325,12 +325,13 @@ TEST_F(StationEndToEnd, TwoStationsOnOneMachineKeepTheirEnginesOnProcessorsApart
   run_program(DEMO_PRODUCT_PATH, {QString::fromStdString(second.string()), "--product", QString::fromStdString(product),
                                   "--engine", OPTICS_ENGINE_PATH, "--station", "", "--points", "40", "--time-limit", "8"});
   // The engines of other tests running meanwhile take processors too: with
-  // too few left, the second station's engines could not keep apart.
+  // too few left, the second station's engines could not keep apart (a
+  // margin of two more, for the tests that start engines meanwhile).
   const auto taken = processors_kept_by_other_processes();
   std::vector<int> free;
   for (const int p : compute)
     if (std::find(taken.begin(), taken.end(), p) == taken.end()) free.push_back(p);
-  if (processors_for_workers(free, 2, 0).empty()) GTEST_SKIP() << "the engines of other tests hold the processors";
+  if (processors_for_workers(free, 4, 0).empty()) GTEST_SKIP() << "the engines of other tests hold the processors";
   station_options o = options;
   o.executable_path = (second / "lumexa_inline").string();
   o.number_of_instances = 2;
