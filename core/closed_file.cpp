@@ -4,12 +4,13 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include <cctype>
 #include <chrono>
 #include <fstream>
 #include <set>
 #include <thread>
 #include <utility>
+
+#include "core/text_routines.h"
 
 namespace {
 
@@ -24,13 +25,6 @@ file_entry entry_from(int result, const struct stat& st) {
   s.size = st.st_size;
   s.mtime = st.st_mtim;
   return s;
-}
-
-bool all_digits(const char* s) {
-  if (!*s) return false;
-  for (; *s; ++s)
-    if (!std::isdigit(static_cast<unsigned char>(*s))) return false;
-  return true;
 }
 
 // The access mode of an open file descriptor from its fdinfo "flags:" line

@@ -14,6 +14,8 @@
 #include <string>
 #include <system_error>
 
+#include "core/text_routines.h"
+
 std::vector<int> processors_of_this_process() {
   cpu_set_t set;
   CPU_ZERO(&set);
@@ -113,8 +115,7 @@ std::vector<int> processors_of_list(std::string_view list) {
   while (!list.empty() && (list.back() == '\n' || list.back() == ' ' || list.back() == '\t')) list.remove_suffix(1);
   std::set<int> processors;
   auto number = [](std::string_view digits, int& out) {
-    if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string_view::npos)
-      return false;
+    if (digits.size() > 5 || !all_digits(digits)) return false;
     out = std::stoi(std::string(digits));
     return out < CPU_SETSIZE;
   };
@@ -158,8 +159,7 @@ std::vector<int> processors_kept_by_other_processes() {
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
     const std::string name = entry.path().filename().string();
-    if (name.empty() || name.size() > 9 || name.find_first_not_of("0123456789") != std::string::npos || name == self)
-      continue;
+    if (name.size() > 9 || !all_digits(name) || name == self) continue;
     // A process that ended meanwhile has no status to read.
     std::ifstream in(entry.path() / "status");
     std::ostringstream text;
@@ -182,7 +182,7 @@ bool keep_process_on(std::int64_t pid, int processor) {
     std::error_code ec;
     for (const auto& task : std::filesystem::directory_iterator(tasks, ec)) {
       const std::string name = task.path().filename().string();
-      if (name.empty() || name.size() > 9 || name.find_first_not_of("0123456789") != std::string::npos) continue;
+      if (name.size() > 9 || !all_digits(name)) continue;
       // A thread that ended meanwhile is passed over.
       ::sched_setaffinity(static_cast<pid_t>(std::stoll(name)), sizeof set, &set);
     }

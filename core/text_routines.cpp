@@ -523,6 +523,10 @@ bool string_is_number(std::string_view text) {
   return parse_real(trim_view(text), v);
 }
 
+bool all_digits(std::string_view text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
 bool integer_from_string(std::string_view t, std::int32_t& value) {
   std::size_t i = 0;
   while (i < t.size() && t[i] == ' ') ++i;

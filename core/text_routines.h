@@ -83,6 +83,9 @@ bool double_from_string(std::string_view text, double& value);
 // True when the text, with blanks and control characters removed at both
 // ends, is a valid number.
 bool string_is_number(std::string_view text);
+// True when the text is one or more of the digits 0 to 9 and nothing else
+// (the names of the processes and threads in /proc, for one).
+bool all_digits(std::string_view text);
 
 // Integer syntax: leading blanks, optional sign, decimal digits, or hex digits
 // after "$", "x", "X", "0x" or "0X"; the value must fit 32 signed bits and

@@ -21,6 +21,19 @@
 namespace e2e {
 namespace {
 
+// The processors of each engine process (a child of this one) by process
+// id, as the kernel lists them, where all its threads share one list;
+// "several" where they do not.
+std::map<int, std::string> processors_of_engines() {
+  std::map<int, std::string> by_engine;
+  for (const int pid : children_of(::getpid())) {
+    const auto threads = processor_lists_of_threads(pid);
+    const std::set<std::string> lists(threads.begin(), threads.end());
+    by_engine[pid] = lists.size() == 1 ? *lists.begin() : "several";
+  }
+  return by_engine;
+}
+
 class StationEndToEnd : public station_fixture {
  protected:
   // The first filing is held after its "analyzed" step until the R file of
@@ -275,22 +288,12 @@ TEST_F(StationEndToEnd, EachEngineRunsOnAProcessorOfItsOwnAndItsReplacementToo) 
   if (processors_for_workers(compute, 2, 0).empty()) GTEST_SKIP() << "fewer than four processors: the engines run anywhere";
   make_product();
   start_station(2);
-  auto processors = [&] {
-    std::map<int, std::string> by_instance;
-    for (const int pid : children_of(::getpid())) {
-      // Every thread of the engine on the same single processor.
-      const auto threads = processor_lists_of_threads(pid);
-      const std::set<std::string> lists(threads.begin(), threads.end());
-      by_instance[pid] = lists.size() == 1 ? *lists.begin() : "several";
-    }
-    return by_instance;
-  };
   auto as_set = [](const std::map<int, std::string>& m) {
     std::set<std::string> s;
     for (const auto& [pid, list] : m) s.insert(list);
     return s;
   };
-  const auto before = processors();
+  const auto before = processors_of_engines();
   ASSERT_EQ(before.size(), 2u);
   const auto expected = as_set(before);
   ASSERT_EQ(expected.size(), 2u);
@@ -306,7 +309,7 @@ TEST_F(StationEndToEnd, EachEngineRunsOnAProcessorOfItsOwnAndItsReplacementToo) 
   ASSERT_TRUE(run_until([&] { return results().size() == samples.size(); }, 90.0));
   for (const auto& t : samples) expect_fitted(t);
   EXPECT_GE(station->instance_generation(0) + station->instance_generation(1), 3);
-  const auto after = processors();
+  const auto after = processors_of_engines();
   ASSERT_EQ(after.size(), 2u);
   EXPECT_FALSE(after.contains(before.begin()->first));
   EXPECT_EQ(as_set(after), expected);
@@ -339,13 +342,11 @@ TEST_F(StationEndToEnd, TwoStationsOnOneMachineKeepTheirEnginesOnProcessorsApart
       o, automation_engine_factory({}, station_engine_start_options(get_kalda_path(o.executable_path))));
   ASSERT_TRUE(other.start());
   std::set<std::string> processors;
-  const auto engines = children_of(::getpid());
+  const auto engines = processors_of_engines();
   ASSERT_EQ(engines.size(), 4u);
-  for (const int pid : engines) {
-    const auto threads = processor_lists_of_threads(pid);
-    const std::set<std::string> lists(threads.begin(), threads.end());
-    ASSERT_EQ(lists.size(), 1u) << pid;
-    processors.insert(*lists.begin());
+  for (const auto& [pid, list] : engines) {
+    ASSERT_NE(list, "several") << pid;
+    processors.insert(list);
   }
   EXPECT_EQ(processors.size(), 4u);
   other.close();
