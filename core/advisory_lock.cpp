@@ -13,7 +13,11 @@ advisory_lock::advisory_lock(const std::string& path, std::chrono::milliseconds 
   fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd_ < 0) return;
   struct stat st {};
-  if (::fstat(fd_, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) return;
+  if (::fstat(fd_, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) {
+    ::close(fd_);
+    fd_ = -1;
+    return;
+  }
   if (wait == std::chrono::milliseconds::max()) {
     while (::flock(fd_, LOCK_EX) != 0)
       if (errno != EINTR) return;

@@ -19,6 +19,9 @@ class advisory_lock {
   advisory_lock& operator=(const advisory_lock&) = delete;
 
   bool held() const { return held_; }
+  // `path` is a file or folder that could be opened: where it is not held
+  // nonetheless, another holds it or the file system has no such locks.
+  bool opened() const { return fd_ >= 0; }
 
  private:
   int fd_ = -1;

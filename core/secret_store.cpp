@@ -143,9 +143,10 @@ bool modify(const std::string& file, std::string* error, const std::function<voi
     return false;
   }
   // An exclusive lock on the folder for one read-modify-write, so that two
-  // programs storing at once lose nothing.
+  // programs storing at once lose nothing (where the file system has such
+  // locks: elsewhere the secrets are stored without one).
   const advisory_lock lock(folder);
-  if (!lock.held()) {
+  if (!lock.opened()) {
     set_error(error, "The folder " + folder + " for secrets cannot be opened: " + std::strerror(errno));
     return false;
   }

@@ -31,6 +31,7 @@ TEST(AdvisoryLock, HeldByOneProcessAtATimeAndLetGoWithItsEnd) {
       const auto t0 = std::chrono::steady_clock::now();
       const advisory_lock second(path.string(), std::chrono::milliseconds(100));
       EXPECT_FALSE(second.held());
+      EXPECT_TRUE(second.opened());  // held by another, not missing
       EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(100));
     }
     holder.end();
@@ -40,9 +41,12 @@ TEST(AdvisoryLock, HeldByOneProcessAtATimeAndLetGoWithItsEnd) {
     EXPECT_FALSE(advisory_lock(path.string(), std::chrono::milliseconds(20)).held());
   }
   EXPECT_FALSE(advisory_lock((dir / "missing").string(), std::chrono::milliseconds(20)).held());
+  EXPECT_FALSE(advisory_lock((dir / "missing").string(), std::chrono::milliseconds(20)).opened());
   const fs::path fifo = dir / "fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  EXPECT_FALSE(advisory_lock(fifo.string()).held());
+  const advisory_lock at_fifo(fifo.string());
+  EXPECT_FALSE(at_fifo.held());
+  EXPECT_FALSE(at_fifo.opened());
   fs::remove_all(dir);
 }
 

@@ -8,6 +8,7 @@
 #include "inline_frontend/tests/station_end_to_end_support.h"
 
 #include "core/processor_placement.h"
+#include "core/text_routines.h"
 #include "core/tests/thread_status.h"
 
 #include <algorithm>
@@ -299,7 +300,7 @@ TEST_F(StationEndToEnd, EachEngineRunsOnAProcessorOfItsOwnAndItsReplacementToo) 
   ASSERT_EQ(expected.size(), 2u);
   for (const std::string& list : expected) {
     // One processor, not a list of them.
-    ASSERT_TRUE(!list.empty() && list.find_first_not_of("0123456789") == std::string::npos) << list;
+    ASSERT_TRUE(all_digits(list)) << list;
     EXPECT_NE(std::find(compute.begin(), compute.end(), std::stoi(list)), compute.end()) << list;
   }
   // An engine dies during its fit; its replacement takes its processor again.
