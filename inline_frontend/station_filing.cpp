@@ -629,6 +629,28 @@ bool Tlumexa_inline_analysis::advance_filing(filing& f, filing_tellings& told) {
       filing_step("new_results temporary");
     }
   }
+  // The copies of the measurement files get their names in the archive
+  // once every result has its own, so that the archive folder is flushed
+  // once for both: they are copies, the measurement files stay in "in
+  // progress" until the results are recorded (a restart copies again).
+  // A copy that cannot be named is told at its step below, after the
+  // results went to "new_results".
+  bool copies_named = false;
+  std::string copy_fault;
+  auto name_copies = [&] {
+    for (std::size_t k = 0; k < f.file_names.size(); ++k) {
+      if (!copies[k]) continue;
+      std::string copy_error;
+      if (!saves.replace(*copies[k], &copy_error)) {
+        copy_fault = "The measurement file " + f.in_progress_path + f.file_names[k] + " could not be copied to " +
+                     f.archive_path + ": " + copy_error + " (tried again on the next ticks)";
+        return false;
+      }
+    }
+    return true;
+  };
+  if (results_placed && f.analyzed_done && f.archive_done && f.last_done && f.new_results_state >= 1 && copies_wanted)
+    copies_named = name_copies();
   // What the record is about to call done is on disk before it says so.
   saves.flush_folders();
   auto record_again = [&] {
@@ -687,17 +709,11 @@ bool Tlumexa_inline_analysis::advance_filing(filing& f, filing_tellings& told) {
   // 5. The measurement files to the archive, then 6. to "analyzed".
   if (!f.measurements_archived) {
     if (!f.archive_path.empty()) {
-      for (std::size_t k = 0; k < f.file_names.size(); ++k) {
-        const std::string source = f.in_progress_path + f.file_names[k];
-        if (!copies[k]) continue;
-        std::string copy_error;
-        if (!saves.replace(*copies[k], &copy_error)) {
-          saves.flush_folders();
-          report_fault("write:" + f.archive_path, "The measurement file " + source + " could not be copied to " +
-                                                      f.archive_path + ": " + copy_error +
-                                                      " (tried again on the next ticks)");
-          return false;
-        }
+      if (!copies_named && copy_fault.empty()) copies_named = name_copies();
+      if (!copies_named) {
+        saves.flush_folders();
+        report_fault("write:" + f.archive_path, copy_fault);
+        return false;
       }
       fault_over("write:" + f.archive_path, "Measurement files are copied to " + f.archive_path + " again.");
     }

@@ -355,6 +355,39 @@ TEST_F(StationFaults, AResultPlaceThatCannotBeWrittenIsWrittenLaterOnce) {
   expect_no_temporary_files();
 }
 
+// A measurement file the archive cannot take (a folder holds its name)
+// keeps the sample's measurement files in "in progress" with one message,
+// but its result reaches all of its places meanwhile, once; the copies are
+// made when the name is free again.
+TEST_F(StationFaults, AMeasurementCopyTheArchiveCannotTakeHoldsOnlyTheMeasurementFiles) {
+  // The folder comes once the sample's names are chosen (a name filed
+  // before would make it "W1 (2)").
+  const path blocker = archive() / "W1___R___10___20___0.dat";
+  options.filing_step = [&, placed = false](const std::string& step) mutable {
+    if (step == "new_results temporary" && !placed) {
+      placed = true;
+      fs::create_directories(blocker / "inside");
+    }
+  };
+  start();
+  drop_sample("W1", 10);
+  ASSERT_TRUE(tick_until([&] { return fs::exists(new_results() / ("H1___" + result_of("W1", 10))); }))
+      << ::testing::PrintToString(message_board().lines());
+  for (int i = 0; i < 10; ++i) station->tick();
+  EXPECT_EQ(station->pending_filings(), 1);
+  EXPECT_EQ(names_in(head_folder("in progress")).size(), 2u);  // R and T
+  EXPECT_TRUE(fs::exists(head_folder("analyzed") / result_of("W1", 10)));
+  EXPECT_TRUE(fs::exists(archive() / result_of("W1", 10)));
+  EXPECT_EQ(board_count("could not be copied to"), 1) << ::testing::PrintToString(message_board().lines());
+
+  fs::remove_all(blocker);
+  ASSERT_TRUE(tick_until([&] { return settled(); }));
+  expect_filed("W1", 10);
+  EXPECT_EQ(names_in(new_results()).size(), 1u);
+  EXPECT_EQ(board_count("Measurement files are copied to"), 1);
+  expect_no_temporary_files();
+}
+
 // Files that can never make a sample go to "failed" at once; files of a
 // sample that stays incomplete after the head's time limit too; files whose
 // name only differs in letter case of the extension or in leading zeros of a
