@@ -175,8 +175,9 @@ class demo_station {
         next_tick = clock_type::now() + std::chrono::milliseconds(early ? second_look : polling_ms);
         continue;
       }
-      Delay(static_cast<std::uint32_t>(
-          std::min<long long>(5, std::chrono::duration_cast<std::chrono::milliseconds>(next_tick - now).count() + 1)));
+      // A look every millisecond: the last result is seen within one of
+      // its arrival, not up to 5 ms later (2 % of a burst of four engines).
+      Delay(1);
     }
     return true;
   }
