@@ -630,9 +630,10 @@ bool Tlumexa_inline_analysis::advance_filing(filing& f, filing_tellings& told) {
     }
   }
   // The copies of the measurement files get their names in the archive
-  // once every result has its own, so that the archive folder is flushed
-  // once for both: they are copies, the measurement files stay in "in
-  // progress" until the results are recorded (a restart copies again).
+  // once every result has its name (the one for "new_results" its
+  // temporary name), so that the archive folder is flushed once for both:
+  // they are copies, the measurement files stay in "in progress" until the
+  // results are recorded (a restart copies again).
   // A copy that cannot be named is told at its step below, after the
   // results went to "new_results".
   bool copies_named = false;
